@@ -1,0 +1,7 @@
+#include "core/game_types.h"
+
+namespace tt {
+
+void RegisterGameTypes() {}
+
+}  // namespace tt

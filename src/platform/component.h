@@ -1,0 +1,100 @@
+// Component: a piece of behaviour attached to a scene object, called by the
+// engine through the lifecycle hooks below (see docs/architecture.md, "One frame").
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/handle.h"
+#include "platform/routine.h"
+
+namespace tt {
+
+class SceneObject;
+class Scene;
+class Engine;
+class Volume;
+struct TypeInfo;
+class CloneMap;
+class FieldVisitor;
+
+class Component : public Tracked {
+public:
+    Component() = default;
+    Component(const Component& other);  // copies fields, not lifecycle state
+    Component& operator=(const Component&) = delete;
+    virtual ~Component();
+
+    SceneObject& object() const { return *object_; }  // the owner; valid for the component's life
+    Scene& scene() const;
+    Engine& engine() const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool isActiveAndEnabled() const;
+    bool awake() const { return awake_; }
+    bool started() const { return started_; }
+
+    // Lifecycle, in the order the engine calls them.
+    virtual void Awake() {}      // once, when the object is first active in the hierarchy
+    virtual void OnEnable() {}   // each time it becomes active and enabled
+    virtual void Start() {}      // once, before the first Update, after every Awake of its load
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}  // each time it stops being active and enabled
+    virtual void OnDestroy() {}  // once, when removed at the end of the frame (only if awake)
+
+    // Physics calls, made in the physics phase of the frame.
+    virtual void OnTriggerEnter(Volume& /*other*/) {}
+    virtual void OnTriggerExit(Volume& /*other*/) {}
+    virtual void OnCollisionEnter(Volume& /*other*/) {}
+
+    // Timed routines owned by this component. They end when its object becomes
+    // inactive in the hierarchy or is destroyed; disabling the component alone
+    // does not stop them.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle& handle);  // safe on a finished or empty handle
+    void StopAllRoutines();
+
+    // The registered type name ("Stacker"); ComponentOf<T> answers T::kTypeName.
+    virtual const char* typeName() const = 0;
+    const TypeInfo* type() const;  // the registered type, or null when not registered
+    // Lists the fields that level data may set (see platform/reflection.h).
+    virtual void Reflect(FieldVisitor& /*v*/) {}
+
+    // Deep copy for instantiation; references are remapped afterwards.
+    virtual std::unique_ptr<Component> Clone() const = 0;
+    // Points handles that name objects inside a copied subtree at their copies.
+    virtual void RemapReferences(const CloneMap& map);
+
+private:
+    friend class SceneObject;
+    friend class Scene;
+    friend class RoutineScheduler;
+
+    SceneObject* object_ = nullptr;
+    mutable const TypeInfo* type_ = nullptr;
+    bool enabled_ = true;
+    bool awake_ = false;
+    bool started_ = false;
+    bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
+    bool destroyQueued_ = false;
+    bool startQueued_ = false;
+    int liveRoutines_ = 0;
+    size_t updateIndex_ = 0;  // place in the scene's update list  // kept by the scheduler, so deactivation skips idle components
+};
+
+// CRTP helper that gives a component its Clone and type name. T declares
+//   static constexpr const char* kTypeName = "T";
+template <class T>
+class ComponentOf : public Component {
+public:
+    std::unique_ptr<Component> Clone() const override {
+        return std::make_unique<T>(static_cast<const T&>(*this));
+    }
+    const char* typeName() const override { return T::kTypeName; }
+};
+
+#define TT_COMPONENT(Name) static constexpr const char* kTypeName = #Name
+
+}  // namespace tt

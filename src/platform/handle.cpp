@@ -1,0 +1,57 @@
+#include "platform/handle.h"
+
+#include <vector>
+
+namespace tt {
+namespace {
+struct Slot {
+    Tracked* target = nullptr;
+    uint32_t generation = 1;
+};
+struct Table {
+    std::vector<Slot> slots{1};  // slot 0 is the null slot
+    std::vector<uint32_t> free;
+    size_t live = 0;
+};
+Table& table() {
+    static Table t;
+    return t;
+}
+
+TrackId Acquire(Tracked* target) {
+    Table& t = table();
+    uint32_t slot;
+    if (!t.free.empty()) {
+        slot = t.free.back();
+        t.free.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(t.slots.size());
+        t.slots.push_back({});
+    }
+    t.slots[slot].target = target;
+    ++t.live;
+    return {slot, t.slots[slot].generation};
+}
+}  // namespace
+
+Tracked::Tracked() : id_(Acquire(this)) {}
+Tracked::Tracked(const Tracked&) : id_(Acquire(this)) {}
+Tracked::~Tracked() {
+    Table& t = table();
+    Slot& s = t.slots[id_.slot];
+    s.target = nullptr;
+    ++s.generation;
+    t.free.push_back(id_.slot);
+    --t.live;
+}
+
+namespace tracking {
+Tracked* Lookup(TrackId id) {
+    Table& t = table();
+    if (id.slot >= t.slots.size()) return nullptr;
+    const Slot& s = t.slots[id.slot];
+    return s.generation == id.generation ? s.target : nullptr;
+}
+size_t LiveCount() { return table().live; }
+}  // namespace tracking
+}  // namespace tt

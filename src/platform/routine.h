@@ -1,0 +1,104 @@
+// Timed routines on C++20 coroutines.
+//
+//   Routine Blink(Handle<SceneObject> light) {
+//       while (true) {
+//           co_await WaitSeconds(0.5f);          // game time
+//           if (!light) co_return;               // re-check handles after every wait
+//           light->SetActive(!light->activeSelf());
+//       }
+//   }
+//   RoutineHandle h = StartRoutine(Blink(light));
+//
+// A routine runs at once, inside StartRoutine, up to its first wait. Every wait
+// but the end-of-frame one resumes at the earliest in the next frame, after
+// that frame's Update; a wait of 0 s ends at the next frame.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/coroutine_shim.h"
+
+namespace tt {
+
+class Component;
+class RoutineScheduler;
+
+enum class WaitKind : uint8_t {
+    None,        // running or just started
+    NextFrame,
+    GameSeconds,
+    RealSeconds,
+    EndOfFrame,
+    Until,
+    While,
+};
+
+class Routine {
+public:
+    struct promise_type {
+        RoutineScheduler* scheduler = nullptr;
+        uint32_t record = 0;  // index of the scheduler's record for this routine
+
+        Routine get_return_object() {
+            return Routine(coro::coroutine_handle<promise_type>::from_promise(*this));
+        }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception();
+    };
+    using Handle = coro::coroutine_handle<promise_type>;
+
+    Routine(Routine&& o) noexcept : handle_(o.handle_) { o.handle_ = {}; }
+    Routine& operator=(Routine&&) = delete;
+    Routine(const Routine&) = delete;
+    ~Routine() {
+        if (handle_) handle_.destroy();
+    }
+    Handle Release() {
+        Handle h = handle_;
+        handle_ = {};
+        return h;
+    }
+
+private:
+    explicit Routine(Handle h) : handle_(h) {}
+    Handle handle_;
+};
+
+// What a started routine gives back: stays set after the routine has ended.
+class RoutineHandle {
+public:
+    RoutineHandle() = default;
+    bool isSet() const { return id_ != 0; }
+    explicit operator bool() const { return isSet(); }
+    bool isRunning() const;  // false once finished or stopped
+    void Clear() { id_ = 0; }
+    uint64_t id() const { return id_; }
+
+private:
+    friend class RoutineScheduler;
+    explicit RoutineHandle(uint64_t id) : id_(id) {}
+    uint64_t id_ = 0;
+};
+
+// The awaitables. Use them only inside a Routine.
+struct WaitAwaiter {
+    WaitKind kind;
+    float seconds = 0;
+    std::function<bool()> condition;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h);
+    void await_resume() const noexcept {}
+};
+
+inline WaitAwaiter WaitSeconds(float s) { return {WaitKind::GameSeconds, s, {}}; }
+inline WaitAwaiter WaitRealSeconds(float s) { return {WaitKind::RealSeconds, s, {}}; }
+inline WaitAwaiter NextFrame() { return {WaitKind::NextFrame, 0, {}}; }
+inline WaitAwaiter EndOfFrame() { return {WaitKind::EndOfFrame, 0, {}}; }
+inline WaitAwaiter WaitUntil(std::function<bool()> c) { return {WaitKind::Until, 0, std::move(c)}; }
+inline WaitAwaiter WaitWhile(std::function<bool()> c) { return {WaitKind::While, 0, std::move(c)}; }
+
+}  // namespace tt

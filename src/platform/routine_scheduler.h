@@ -1,0 +1,72 @@
+// Runs the timed routines of one engine: starts them, resumes them in the two
+// routine phases of the frame, and ends them with their owners.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/handle.h"
+#include "platform/routine.h"
+
+namespace tt {
+
+class Time;
+
+class RoutineScheduler {
+public:
+    explicit RoutineScheduler(const Time& time);
+    ~RoutineScheduler();
+    RoutineScheduler(const RoutineScheduler&) = delete;
+    RoutineScheduler& operator=(const RoutineScheduler&) = delete;
+
+    RoutineHandle Start(Component* owner, Routine routine);  // owner may be null (engine-owned)
+    void Stop(const RoutineHandle& handle);
+    void StopOwnedBy(const Component* owner);
+    void StopAll();
+    bool IsRunning(const RoutineHandle& handle) const;
+
+    void ResumeAfterUpdate();  // frame phase 5: frame, time and condition waits
+    void ResumeEndOfFrame();   // frame phase 9
+
+    size_t liveCount() const { return live_; }
+    // Routines whose owner is this component (for debug listings).
+    size_t CountOwnedBy(const Component* owner) const;
+
+    static RoutineScheduler* Current();  // the scheduler of the current engine
+    static void SetCurrent(RoutineScheduler* scheduler);
+
+    // Called by the awaiters; not for game code.
+    void Suspend(uint32_t record, WaitAwaiter& wait);
+
+private:
+    struct Record {
+        Routine::Handle coro;
+        Handle<Component> owner;
+        const Component* ownerRaw = nullptr;
+        uint32_t generation = 1;
+        bool live = false;
+        bool running = false;
+        bool stopRequested = false;
+        bool hasOwner = false;
+        WaitKind kind = WaitKind::None;
+        uint64_t waitFrame = 0;  // frame in which the wait began
+        double until = 0;
+        std::function<bool()> condition;
+    };
+
+    void Resume(uint32_t index);
+    void Finish(uint32_t index);
+    bool IsDue(const Record& r) const;
+    static uint64_t MakeId(uint32_t index, uint32_t generation) {
+        return (static_cast<uint64_t>(generation) << 32) | (index + 1);
+    }
+
+    const Time& time_;
+    std::vector<Record> records_;
+    std::vector<uint32_t> free_;
+    size_t live_ = 0;
+    bool inEndOfFrame_ = false;
+};
+
+}  // namespace tt

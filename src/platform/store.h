@@ -1,0 +1,42 @@
+// The platform key-value store: per key one value of one kind. Reading a key
+// with another kind than it holds returns the default.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tt {
+
+enum class StoreKind { Int, Float, String };
+
+struct StoreEntry {
+    std::string key;
+    StoreKind kind;
+    int32_t intValue = 0;
+    float floatValue = 0;
+    std::string stringValue;
+};
+
+class KeyValueStore {
+public:
+    virtual ~KeyValueStore() = default;
+    virtual void SetInt(std::string_view key, int32_t value) = 0;
+    virtual void SetFloat(std::string_view key, float value) = 0;
+    virtual void SetString(std::string_view key, std::string_view value) = 0;
+    virtual int32_t GetInt(std::string_view key, int32_t fallback) const = 0;
+    virtual float GetFloat(std::string_view key, float fallback) const = 0;
+    virtual std::string GetString(std::string_view key, std::string_view fallback) const = 0;
+    virtual bool HasKey(std::string_view key) const = 0;
+    virtual void DeleteKey(std::string_view key) = 0;
+    virtual void DeleteAll() = 0;
+    virtual std::vector<StoreEntry> Entries() const = 0;  // every key, sorted by key
+    virtual const char* backendName() const = 0;          // "memory", "sqlite"
+};
+
+std::unique_ptr<KeyValueStore> MakeMemoryStore();
+
+}  // namespace tt
