@@ -6,6 +6,7 @@
 #include "platform/engine.h"
 #include "platform/reflection.h"
 #include "platform/scene.h"
+#include "platform/type_registration.h"
 
 namespace tt {
 namespace {
@@ -25,6 +26,9 @@ public:
     void OnDisable() override { gCalls.push_back(label + ".OnDisable"); }
     void OnDestroy() override { gCalls.push_back(label + ".OnDestroy"); }
     void Reflect(FieldVisitor& v) override { Field(v, "friendObject", friendObject); }
+    void Say(std::string word, int times) {
+        for (int i = 0; i < times; ++i) gCalls.push_back(label + "." + word);
+    }
 };
 
 class LifecycleTest : public ::testing::Test {
@@ -97,6 +101,21 @@ TEST_F(LifecycleTest, reparenting_keeps_the_world_pose) {
     EXPECT_NEAR(b->position().z, 5, 1e-4);
     EXPECT_NEAR(b->localPosition().x, -5, 1e-4);
     EXPECT_EQ(scene.Find("A/B"), b);
+}
+
+TEST_F(LifecycleTest, action_lists_call_registered_operations_and_skip_missing_ones) {
+    TypeInfo& type = RegisterComponentType<Recorder>();
+    AddOperation(type, "Say", &Recorder::Say);
+    SceneObject* o = scene.CreateObject("O");
+    o->AddComponent<Recorder>();
+    gCalls.clear();
+    ActionList list;
+    list.calls.push_back({o, "Recorder", "Say", {std::string("hi"), 2}});
+    list.calls.push_back({o, "", "NoSuchOperation", {}});
+    list.calls.push_back({o, "", "SetActive", {false}});
+    list.Invoke();
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"r.hi", "r.hi", "r.OnDisable"}));
+    EXPECT_FALSE(o->activeSelf());
 }
 
 }  // namespace
