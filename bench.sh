@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the benchmark preset and runs every benchmark program in bench/.
+# Pass a name filter to run only some: ./bench.sh tween
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/install-deps.sh
+cmake --preset bench >/dev/null
+cmake --build --preset bench
+filter="${1:-}"
+for exe in build/bench/bench/*_bench; do
+  [ -x "$exe" ] || continue
+  case "$(basename "$exe")" in *"$filter"*) ;; *) continue ;; esac
+  echo "== $(basename "$exe")"
+  "$exe" --benchmark_min_time=0.2
+done
