@@ -1,0 +1,594 @@
+#include "app/headless/commands.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "platform/devices.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/reflection.h"
+#include "platform/routine_scheduler.h"
+#include "platform/scene.h"
+#include "platform/store.h"
+#include "platform/tween.h"
+
+namespace tt::headless {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr int64_t kMaxStepFrames = 100'000'000;
+constexpr double kMaxRunSeconds = 1'000'000;
+constexpr double kMaxScreenCoordinate = 1'000'000;
+constexpr int kMaxJsonDepth = 64;
+
+const std::vector<CommandHelp> kCommands = {
+    {"step", "step 60", "run N frames at the fixed step"},
+    {"run", "run 2.5", "run S seconds of game time in fixed frames"},
+    {"joystick", "joystick 0 1", "hold the joystick at X Y (each -1..1; 0 0 lets go)"},
+    {"key", "key space", "press a key; it is down during the next frame"},
+    {"touch", "touch 120 640", "touch the screen at X Y pixels (pressed next frame)"},
+    {"press", "press Canvas/Shop/Buy", "press a UI button by object path"},
+    {"release", "release Canvas/Shop/Buy", "release a UI button"},
+    {"click", "click Canvas/Shop/Buy", "click a UI button (press and release)"},
+    {"get", "get Player Mover speed", "read a component field (dotted paths: a.b, list.0)"},
+    {"set", "set Player Mover speed 4.5", "write a component field from JSON"},
+    {"children", "children Island", "list an object's children (/ lists the roots)"},
+    {"find", "find Island/Dock", "tell whether an object exists, is active, and where"},
+    {"store", "store Money", "read one key of the save store"},
+    {"store-set", "store-set Money int 250", "write one key (int, float or string)"},
+    {"store-dump", "store-dump", "every key of the save store"},
+    {"log", "log 20", "log lines since start, or the last N"},
+    {"events", "events", "device and SDK calls recorded so far, or the last N"},
+    {"time", "time", "frame, game time, real time, time scale"},
+    {"stats", "stats", "objects, components, live routines, live tweens"},
+    {"help", "help", "the command list"},
+    {"quit", "quit", "end the run"},
+};
+
+std::string ExampleOf(std::string_view command) {
+    for (const CommandHelp& c : kCommands)
+        if (c.name == command) return std::string(c.example);
+    return std::string(command);
+}
+
+json Vec3Json(Vec3 v) {
+    return json::array({v.x, v.y, v.z});
+}
+
+const char* KindName(StoreKind kind) {
+    switch (kind) {
+        case StoreKind::Int:
+            return "int";
+        case StoreKind::Float:
+            return "float";
+        case StoreKind::String:
+            return "string";
+    }
+    return "int";
+}
+
+json EntryJson(const StoreEntry& e) {
+    json j = {{"key", e.key}, {"kind", KindName(e.kind)}};
+    switch (e.kind) {
+        case StoreKind::Int:
+            j["value"] = e.intValue;
+            break;
+        case StoreKind::Float:
+            j["value"] = e.floatValue;
+            break;
+        case StoreKind::String:
+            j["value"] = e.stringValue;
+            break;
+    }
+    return j;
+}
+
+json ComponentNames(const SceneObject& o) {
+    json names = json::array();
+    for (const auto& c : o.components()) names.push_back(c->typeName());
+    return names;
+}
+
+// Tween counts arrive with the tween manager; until then the answer says "unknown".
+template <class T>
+json LiveTweens(const T& tweens) {
+    if constexpr (requires { tweens.liveCount(); }) {
+        return tweens.liveCount();
+    } else {
+        return nullptr;
+    }
+}
+
+// Deeply nested JSON is refused before parsing: nothing a field holds nests
+// this far, and it keeps recursive readers of the value off the stack limit.
+bool NestsTooDeep(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+// The "last N" argument of log and events.
+bool TakeCount(WordCursor& c, std::string_view command, size_t available, size_t& first,
+               json& error) {
+    first = 0;
+    std::string word, why;
+    if (!c.Next(word, &why)) {
+        if (!why.empty()) error = Failure(std::string(command) + ": " + why);
+        return why.empty();
+    }
+    auto n = ParseInteger(word, 0, INT32_MAX, std::string(command) + " count", &why);
+    if (!n) {
+        error = Failure(why);
+        return false;
+    }
+    if (!c.AtEnd()) {
+        error = Failure(std::string(command) +
+                        " takes at most one count (example: " + ExampleOf(command) + ")");
+        return false;
+    }
+    first = available > static_cast<size_t>(*n) ? available - static_cast<size_t>(*n) : 0;
+    return true;
+}
+
+}  // namespace
+
+const std::vector<CommandHelp>& CommandHelpTable() {
+    return kCommands;
+}
+
+json Failure(std::string message) {
+    return {{"ok", false}, {"error", std::move(message)}};
+}
+
+std::optional<json> CommandRunner::Answer(const CommandLine& line) {
+    if (line.tooLong)
+        return Failure("line " + std::to_string(line.number) + " is " + std::to_string(line.bytes) +
+                       " bytes long; at most " + std::to_string(kMaxLineBytes) + " are read");
+    if (std::string why = CheckText(line.text); !why.empty())
+        return Failure("line " + std::to_string(line.number) + ": " + why);
+    WordCursor cursor(line.text);
+    if (cursor.AtEnd()) return std::nullopt;
+    if (line.text[line.text.find_first_not_of(" \t")] == '#') return std::nullopt;
+    std::string name, why;
+    if (!cursor.Next(name, &why)) return Failure(why);
+    try {
+        json answer = Dispatch(name, cursor);
+        if (engine_.quitRequested()) {
+            done_ = true;
+            if (answer.value("ok", false)) answer["quit"] = true;
+        }
+        return answer;
+    } catch (const std::exception& e) {
+        // Game code that throws is a fault of the game, not of the command;
+        // say so and keep the session alive so the bot can look around.
+        return Failure(name + " failed inside the game: " + e.what());
+    }
+}
+
+json CommandRunner::Dispatch(const std::string& name, WordCursor& c) {
+    if (name == "step") return Step(c);
+    if (name == "run") return Run(c);
+    if (name == "joystick") return Joystick(c);
+    if (name == "key") return Key(c);
+    if (name == "touch") return Touch(c);
+    if (name == "press") return Button(c, "press", "Press");
+    if (name == "release") return Button(c, "release", "Release");
+    if (name == "click") return Button(c, "click", "Click");
+    if (name == "get") return Get(c);
+    if (name == "set") return Set(c);
+    if (name == "children") return Children(c);
+    if (name == "find") return Find(c);
+    if (name == "store") return Store(c);
+    if (name == "store-set") return StoreSet(c);
+    if (name == "store-dump") return StoreDump(c);
+    if (name == "log") return Log(c);
+    if (name == "events") return Events(c);
+    if (name == "time") return Time(c);
+    if (name == "stats") return Stats(c);
+    if (name == "help") return Help(c);
+    if (name == "quit") return Quit(c);
+    return Failure("unknown command " + Quote(name) + " (help lists the commands)");
+}
+
+bool CommandRunner::TakeWords(WordCursor& c, std::string_view command,
+                              std::vector<std::string_view> names, Words& out, json& error) {
+    out.assign(names.size(), {});
+    std::string why;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (!c.Next(out[i], &why)) {
+            error = why.empty() ? Failure(std::string(command) + " needs " + std::string(names[i]) +
+                                          " (example: " + ExampleOf(command) + ")")
+                                : Failure(std::string(command) + ": " + why);
+            return false;
+        }
+    }
+    if (!c.AtEnd()) {
+        error = Failure(std::string(command) + " has extra words from column " +
+                        std::to_string(c.column()) + " (example: " + ExampleOf(command) + ")");
+        return false;
+    }
+    return true;
+}
+
+SceneObject* CommandRunner::Resolve(const std::string& path, std::string* error) const {
+    Scene& scene = engine_.scene();
+    std::string_view p = path;
+    if (!p.empty() && p.front() == '/') p.remove_prefix(1);
+    if (p.empty()) {
+        *error = "an object path names at least one object";
+        return nullptr;
+    }
+    if (p.starts_with("#templates/")) {
+        if (SceneObject* o = scene.Find(p)) return o;
+        *error = "no template at " + Quote(path);
+        return nullptr;
+    }
+    SceneObject* current = nullptr;
+    std::string walked;
+    while (true) {
+        const size_t slash = p.find('/');
+        const std::string_view name = p.substr(0, slash);
+        if (name.empty()) {
+            *error = "path " + Quote(path) + " has an empty name";
+            return nullptr;
+        }
+        SceneObject* next = nullptr;
+        if (!current) {
+            for (const auto& root : scene.roots())
+                if (root->name() == name) {
+                    next = root.get();
+                    break;
+                }
+        } else {
+            next = current->FindChild(name);
+        }
+        if (!next) {
+            *error = walked.empty() ? "no root object named " + Quote(name)
+                                    : "object " + Quote(walked) + " has no child " + Quote(name);
+            return nullptr;
+        }
+        current = next;
+        walked += (walked.empty() ? "" : "/") + std::string(name);
+        if (slash == std::string_view::npos) return current;
+        p.remove_prefix(slash + 1);
+    }
+}
+
+json CommandRunner::FrameReport(int64_t frames) const {
+    const auto& t = engine_.time();
+    return {{"ok", true}, {"frames", frames}, {"frame", t.frameCount()}, {"time", t.time()}};
+}
+
+json CommandRunner::Step(WordCursor& c) {
+    Words w;
+    json error;
+    if (!TakeWords(c, "step", {"N (frames)"}, w, error)) return error;
+    std::string why;
+    auto n = ParseInteger(w[0], 0, kMaxStepFrames, "step frames", &why);
+    if (!n) return Failure(why);
+    int64_t done = 0;
+    for (; done < *n && !engine_.quitRequested(); ++done) engine_.Step();
+    return FrameReport(done);
+}
+
+json CommandRunner::Run(WordCursor& c) {
+    Words w;
+    json error;
+    if (!TakeWords(c, "run", {"S (seconds)"}, w, error)) return error;
+    std::string why;
+    auto seconds = ParseReal(w[0], 0, kMaxRunSeconds, "run seconds", &why);
+    if (!seconds) return Failure(why);
+    auto& time = engine_.time();
+    const double target = time.time() + *seconds;
+    const float step = engine_.fixedStep();
+    // The game may slow or pause time while we run; give up after far more
+    // frames than the run should take rather than spin for ever.
+    const int64_t maxFrames = static_cast<int64_t>(std::ceil(*seconds / step)) * 64 + 600;
+    int64_t frames = 0;
+    while (!engine_.quitRequested()) {
+        const double frameTime =
+            std::min(step, time.maximumDeltaTime()) * std::max(time.timeScale(), 1e-3f);
+        if (target - time.time() <= frameTime * 1e-3) break;
+        if (frames >= maxFrames) {
+            json answer = Failure("run " + w[0] + ": game time advanced only " +
+                                  std::to_string(*seconds - (target - time.time())) + " s in " +
+                                  std::to_string(frames) + " frames (time scale " +
+                                  std::to_string(time.timeScale()) + ")");
+            answer["frames"] = frames;
+            return answer;
+        }
+        engine_.Step();
+        ++frames;
+    }
+    return FrameReport(frames);
+}
+
+json CommandRunner::Joystick(WordCursor& c) {
+    Words w;
+    json error;
+    if (!TakeWords(c, "joystick", {"X", "Y"}, w, error)) return error;
+    std::string why;
+    auto x = ParseReal(w[0], -1, 1, "joystick X", &why);
+    if (!x) return Failure(why);
+    auto y = ParseReal(w[1], -1, 1, "joystick Y", &why);
+    if (!y) return Failure(why);
+    engine_.input().SetJoystickAxes(Vec2(static_cast<float>(*x), static_cast<float>(*y)));
+    return {{"ok", true}, {"joystick", {*x, *y}}};
+}
+
+json CommandRunner::Key(WordCursor& c) {
+    Words w;
+    json error;
+    if (!TakeWords(c, "key", {"NAME"}, w, error)) return error;
+    if (!engine_.input().PressKey(w[0])) return Failure("unknown key " + Quote(w[0]));
+    return {{"ok", true}, {"key", w[0]}};
+}
+
+json CommandRunner::Touch(WordCursor& c) {
+    Words w;
+    json error;
+    if (!TakeWords(c, "touch", {"X", "Y"}, w, error)) return error;
+    std::string why;
+    auto x = ParseReal(w[0], -kMaxScreenCoordinate, kMaxScreenCoordinate, "touch X", &why);
+    if (!x) return Failure(why);
+    auto y = ParseReal(w[1], -kMaxScreenCoordinate, kMaxScreenCoordinate, "touch Y", &why);
+    if (!y) return Failure(why);
+    engine_.input().Touch(Vec2(static_cast<float>(*x), static_cast<float>(*y)));
+    return {{"ok", true}, {"touch", {*x, *y}}};
+}
+
+json CommandRunner::Button(WordCursor& c, const std::string& command, std::string_view operation) {
+    Words w;
+    json error;
+    if (!TakeWords(c, command, {"PATH"}, w, error)) return error;
+    std::string why;
+    SceneObject* o = Resolve(w[0], &why);
+    if (!o) return Failure(why);
+    Component* button = o->GetComponentByTypeName("Button");
+    if (!button) return Failure("object " + Quote(w[0]) + " has no Button");
+    // A player cannot reach a hidden or switched-off button, so neither can a bot.
+    if (!o->activeInHierarchy()) return Failure("button " + Quote(w[0]) + " is not active");
+    if (!button->enabled()) return Failure("button " + Quote(w[0]) + " is disabled");
+    if (!InvokeOperation(*o, "Button", operation, {}))
+        return Failure("button " + Quote(w[0]) + " has no operation " + std::string(operation));
+    return {{"ok", true}, {command, w[0]}};
+}
+
+json CommandRunner::Get(WordCursor& c) {
+    Words w;
+    json error;
+    if (!TakeWords(c, "get", {"PATH", "COMPONENT", "FIELD"}, w, error)) return error;
+    return Failure("field access is not built yet");
+}
+
+json CommandRunner::Set(WordCursor& c) {
+    Words w;
+    json error;
+    std::string why;
+    w.resize(3);
+    for (size_t i = 0; i < 3; ++i) {
+        static const char* names[] = {"PATH", "COMPONENT", "FIELD"};
+        if (!c.Next(w[i], &why))
+            return why.empty() ? Failure(std::string("set needs ") + names[i] +
+                                         " (example: " + ExampleOf("set") + ")")
+                               : Failure("set: " + why);
+    }
+    const std::string_view text = c.Rest();
+    if (text.empty()) return Failure("set needs a JSON value (example: " + ExampleOf("set") + ")");
+    if (NestsTooDeep(text))
+        return Failure("set: the value nests deeper than " + std::to_string(kMaxJsonDepth) +
+                       " levels");
+    json value = json::parse(text, nullptr, false);
+    if (value.is_discarded()) return Failure("set: " + Quote(text) + " is not a JSON value");
+    return Failure("field access is not built yet");
+}
+
+json CommandRunner::Children(WordCursor& c) {
+    Words w;
+    json error;
+    if (!TakeWords(c, "children", {"PATH"}, w, error)) return error;
+    json list = json::array();
+    auto add = [&](const SceneObject& o) {
+        list.push_back({{"name", o.name()},
+                        {"active", o.activeSelf()},
+                        {"activeInHierarchy", o.activeInHierarchy()},
+                        {"components", ComponentNames(o)},
+                        {"children", o.childCount()}});
+    };
+    if (w[0] == "/") {
+        for (const auto& r : engine_.scene().roots()) add(*r);
+    } else {
+        std::string why;
+        SceneObject* o = Resolve(w[0], &why);
+        if (!o) return Failure(why);
+        for (const auto& child : o->children()) add(*child);
+    }
+    return {{"ok", true}, {"path", w[0]}, {"children", std::move(list)}};
+}
+
+json CommandRunner::Find(WordCursor& c) {
+    Words w;
+    json error;
+    if (!TakeWords(c, "find", {"PATH"}, w, error)) return error;
+    std::string why;
+    SceneObject* o = Resolve(w[0], &why);
+    if (!o) return {{"ok", true}, {"path", w[0]}, {"exists", false}, {"why", why}};
+    return {{"ok", true},
+            {"path", w[0]},
+            {"exists", true},
+            {"active", o->activeSelf()},
+            {"activeInHierarchy", o->activeInHierarchy()},
+            {"position", Vec3Json(o->position())},
+            {"components", ComponentNames(*o)}};
+}
+
+json CommandRunner::Store(WordCursor& c) {
+    Words w;
+    json error;
+    if (!TakeWords(c, "store", {"KEY"}, w, error)) return error;
+    for (const StoreEntry& e : engine_.store().Entries()) {
+        if (e.key != w[0]) continue;
+        json answer = EntryJson(e);
+        answer["ok"] = true;
+        answer["exists"] = true;
+        return answer;
+    }
+    return {{"ok", true}, {"key", w[0]}, {"exists", false}};
+}
+
+json CommandRunner::StoreSet(WordCursor& c) {
+    Words w;
+    json error;
+    std::string why;
+    w.resize(2);
+    for (size_t i = 0; i < 2; ++i) {
+        static const char* names[] = {"KEY", "KIND (int, float or string)"};
+        if (!c.Next(w[i], &why))
+            return why.empty() ? Failure(std::string("store-set needs ") + names[i] +
+                                         " (example: " + ExampleOf("store-set") + ")")
+                               : Failure("store-set: " + why);
+    }
+    KeyValueStore& store = engine_.store();
+    const std::string& key = w[0];
+    const std::string& kind = w[1];
+    if (kind == "string") {
+        // The value is the rest of the line, so it may hold blanks; a quoted
+        // value keeps blanks at its edges and may be empty.
+        WordCursor quoted = c;
+        const std::string_view raw = c.Rest();
+        std::string value(raw);
+        if (raw.empty())
+            return Failure("store-set needs VALUE (example: store-set Name string Ada)");
+        if (raw.front() == '"' && (!quoted.Next(value, &why) || !quoted.AtEnd()))
+            return Failure("store-set: " +
+                           (why.empty() ? "extra words after the quoted value" : why));
+        store.SetString(key, value);
+    } else {
+        std::string value;
+        if (!c.Next(value, &why))
+            return Failure(why.empty()
+                               ? "store-set needs VALUE (example: " + ExampleOf("store-set") + ")"
+                               : "store-set: " + why);
+        if (!c.AtEnd()) return Failure("store-set has extra words after the value");
+        if (kind == "int") {
+            auto v = ParseInteger(value, INT32_MIN, INT32_MAX, "store-set int value", &why);
+            if (!v) return Failure(why);
+            store.SetInt(key, static_cast<int32_t>(*v));
+        } else if (kind == "float") {
+            auto v = ParseReal(value, -3.4e38, 3.4e38, "store-set float value", &why);
+            if (!v) return Failure(why);
+            store.SetFloat(key, static_cast<float>(*v));
+        } else {
+            return Failure("store-set kind must be int, float or string, not " + Quote(kind));
+        }
+    }
+    // The write above has returned, so the key is as durable as the store makes it.
+    for (const StoreEntry& e : store.Entries()) {
+        if (e.key != key) continue;
+        json answer = EntryJson(e);
+        answer["ok"] = true;
+        return answer;
+    }
+    return Failure("store-set: the store did not keep " + Quote(key));
+}
+
+json CommandRunner::StoreDump(WordCursor& c) {
+    Words w;
+    json error;
+    if (!TakeWords(c, "store-dump", {}, w, error)) return error;
+    json entries = json::array();
+    for (const StoreEntry& e : engine_.store().Entries()) entries.push_back(EntryJson(e));
+    return {
+        {"ok", true}, {"backend", engine_.store().backendName()}, {"entries", std::move(entries)}};
+}
+
+json CommandRunner::Log(WordCursor& c) {
+    const auto& lines = log::Lines();
+    size_t first = 0;
+    json error;
+    if (!TakeCount(c, "log", lines.size(), first, error)) return error;
+    json out = json::array();
+    for (size_t i = first; i < lines.size(); ++i)
+        out.push_back({{"level", log::LevelName(lines[i].level)}, {"text", lines[i].text}});
+    return {{"ok", true}, {"lines", std::move(out)}};
+}
+
+json CommandRunner::Events(WordCursor& c) {
+    const auto& events = engine_.devices().events;
+    size_t first = 0;
+    json error;
+    if (!TakeCount(c, "events", events.size(), first, error)) return error;
+    json out = json::array();
+    for (size_t i = first; i < events.size(); ++i) {
+        const DeviceEvent& e = events[i];
+        json j = {{"device", e.device}, {"call", e.call}};
+        if (!e.name.empty()) j["name"] = e.name;
+        if (e.hasValue) j["value"] = e.value;
+        out.push_back(std::move(j));
+    }
+    return {{"ok", true}, {"events", std::move(out)}};
+}
+
+json CommandRunner::Time(WordCursor& c) {
+    Words w;
+    json error;
+    if (!TakeWords(c, "time", {}, w, error)) return error;
+    const auto& t = engine_.time();
+    return {{"ok", true},
+            {"frame", t.frameCount()},
+            {"time", t.time()},
+            {"realtime", t.realtime()},
+            {"timeScale", t.timeScale()},
+            {"step", engine_.fixedStep()}};
+}
+
+json CommandRunner::Stats(WordCursor& c) {
+    Words w;
+    json error;
+    if (!TakeWords(c, "stats", {}, w, error)) return error;
+    return {{"ok", true},
+            {"objects", engine_.scene().objectCount()},
+            {"components", engine_.scene().componentCount()},
+            {"routines", engine_.routines().liveCount()},
+            {"tweens", LiveTweens(engine_.tweens())},
+            {"level", engine_.currentLevel()}};
+}
+
+json CommandRunner::Help(WordCursor& c) {
+    Words w;
+    json error;
+    if (!TakeWords(c, "help", {}, w, error)) return error;
+    json list = json::array();
+    for (const CommandHelp& h : kCommands)
+        list.push_back({{"name", h.name}, {"example", h.example}, {"what", h.what}});
+    return {{"ok", true}, {"commands", std::move(list)}};
+}
+
+json CommandRunner::Quit(WordCursor& c) {
+    Words w;
+    json error;
+    if (!TakeWords(c, "quit", {}, w, error)) return error;
+    done_ = true;
+    return {{"ok", true}, {"quit", true}};
+}
+
+}  // namespace tt::headless
