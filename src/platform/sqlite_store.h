@@ -1,4 +1,13 @@
-// Placeholder with the agreed interface; the store change fills it in.
+// The save file: the key-value store on an SQLite database, one autocommit
+// write per save. A write that returned survives the process being killed
+// right after it (WAL journal, synchronous=NORMAL). Checkpoints run only in
+// KeyValueStore::Checkpoint() and at close, never inside a save.
+//
+// A file that is damaged, belongs to another program, is in use by another
+// running game or cannot be written is never changed: the open falls back to
+// an in-memory store and says why in one line. A write that fails during play
+// (disk full) keeps the value in memory, logs one "[SAVE] - " line for the
+// first failure and then counts, and is written again at the next Checkpoint().
 #pragma once
 
 #include <memory>
@@ -13,7 +22,9 @@ struct StoreOpenResult {
     std::string error;                     // empty on success; one clear line otherwise
 };
 
+// Opens or creates the save at `path`. Also makes the process ignore SIGXFSZ,
+// so that a file size limit fails a write instead of ending the game.
 StoreOpenResult OpenSqliteStore(const std::string& path);
-std::string DefaultSavePath();  // the save file under the user's data directory
+std::string DefaultSavePath();  // save.sqlite in the user's data directory, created on demand
 
 }  // namespace tt

@@ -35,6 +35,10 @@ public:
     virtual void DeleteAll() = 0;
     virtual std::vector<StoreEntry> Entries() const = 0;  // every key, sorted by key
     virtual const char* backendName() const = 0;          // "memory", "sqlite"
+    // Moves recent writes from the journal into the file. Saves never do it
+    // themselves (it costs an fsync), so the app calls this at quiet moments;
+    // cheap when nothing was written since the last call.
+    virtual void Checkpoint() {}
 };
 
 std::unique_ptr<KeyValueStore> MakeMemoryStore();

@@ -1,0 +1,63 @@
+// The game's only way to its saved progress. A component saves a value the
+// moment it changes and loads it once, at start, passing its level value as
+// the default. Writes go straight to the running engine's store; there is no
+// batching and no save slot.
+//
+// Supported: int32_t, float, bool (as integer 1 or 0; any non-zero integer
+// reads as true), strings, Vec3 and Vec2 (one float per component under
+// key + "_x", "_y", "_z"). Any other type (double, int64_t, an enum...) stores
+// nothing, logs "[SAVE] - Incorrect Data Type!" or "[LOAD] - Incorrect Data
+// Type!", and a load returns that type's zero value.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "platform/math.h"
+
+namespace tt {
+
+class SaveSystemManager {
+public:
+    SaveSystemManager() = delete;
+
+    static inline bool saveSystemEnabled =
+        true;  // master switch: when false nothing is saved or read
+
+    static void SaveField(std::string_view key, int32_t value);
+    static void SaveField(std::string_view key, float value);
+    static void SaveField(std::string_view key, std::string_view value);
+    static void SaveField(std::string_view key, const char* value);  // null: wrong type
+    static void SaveField(std::string_view key, bool value);
+    static void SaveField(std::string_view key, Vec3 value);
+    static void SaveField(std::string_view key, Vec2 value);
+    template <typename T>
+    requires(!std::is_convertible_v<const T&, std::string_view>) static void SaveField(
+        std::string_view, const T&) {
+        ReportIncorrectType("[SAVE] - Incorrect Data Type!");
+    }
+
+    static int32_t LoadField(std::string_view key, int32_t defaultValue);
+    static float LoadField(std::string_view key, float defaultValue);
+    static std::string LoadField(std::string_view key, std::string_view defaultValue);
+    static std::string LoadField(std::string_view key,
+                                 const char* defaultValue);  // null: wrong type
+    static bool LoadField(std::string_view key, bool defaultValue);
+    static Vec3 LoadField(std::string_view key, Vec3 defaultValue);
+    static Vec2 LoadField(std::string_view key, Vec2 defaultValue);
+    template <typename T>
+    requires(!std::is_convertible_v<const T&, std::string_view>) static T
+        LoadField(std::string_view, const T&) {
+        ReportIncorrectType("[LOAD] - Incorrect Data Type!");
+        return T{};
+    }
+
+    static void ClearAllData();  // deletes every key, even when the switch is off
+
+private:
+    static void ReportIncorrectType(std::string_view line);
+};
+
+}  // namespace tt
