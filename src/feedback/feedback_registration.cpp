@@ -1,0 +1,9 @@
+#include "feedback/feedback_registration.h"
+
+#include "platform/type_registration.h"
+
+namespace tt {
+
+void RegisterFeedbackComponents() {}
+
+}  // namespace tt

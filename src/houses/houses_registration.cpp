@@ -1,0 +1,9 @@
+#include "houses/houses_registration.h"
+
+#include "platform/type_registration.h"
+
+namespace tt {
+
+void RegisterHousesComponents() {}
+
+}  // namespace tt
