@@ -1,0 +1,19 @@
+#include "platform/camera_types.h"
+
+#include "platform/camera_brain.h"
+#include "platform/camera_noise.h"
+#include "platform/type_registration.h"
+#include "platform/virtual_camera.h"
+
+namespace tt {
+
+void RegisterCameraTypes() {
+    RegisterComponentType<CameraNoiseProfile>();
+    RegisterComponentType<CameraBrain>();
+    TypeInfo& camera = RegisterComponentType<VirtualCamera>();
+    if (camera.FindOperation("SetPriority")) return;  // registered before
+    AddOperation(camera, "SetPriority", &VirtualCamera::SetPriority);
+    AddOperation(camera, "SetAmplitudeGain", &VirtualCamera::SetAmplitudeGain);
+}
+
+}  // namespace tt
