@@ -1,0 +1,321 @@
+#include "app/desktop/desktop_app.h"
+
+#include <GLFW/glfw3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "app/desktop/demo_scene.h"
+#include "app/desktop/desktop_input.h"
+#include "app/desktop/event_script.h"
+#include "app/desktop/frame_stats.h"
+#include "app/desktop/pause_menu.h"
+#include "app/desktop/window.h"
+#include "core/game_types.h"
+#include "level/level_list.h"
+#include "level/level_loader.h"
+#include "level/registry.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/reflection.h"
+#include "platform/scene.h"
+#include "platform/sqlite_store.h"
+#include "platform/store.h"
+#include "platform/ui.h"
+#include "render/renderer.h"
+#include "render/ui_drawer.h"
+
+namespace tt::desktop {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kFonts[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+};
+constexpr int kBenchWarmUpFrames = 10;  // shader compilation and first uploads
+
+double Milliseconds(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+int Fail(int code, const std::string& text) {
+    std::fprintf(stderr, "thumbtown: %s\n", text.c_str());
+    return code;
+}
+
+// The vibration switch lives with the HUD when the level has one; the store
+// key is the same either way.
+bool VibrationOn(Engine& engine) {
+    return engine.store().GetInt("hapticsEnabled", 1) != 0;
+}
+
+SceneObject* FindComponentObject(const SceneObject& object, const char* typeName) {
+    if (!object.activeInHierarchy()) return nullptr;
+    if (object.GetComponentByTypeName(typeName)) return const_cast<SceneObject*>(&object);
+    for (auto& child : object.children())
+        if (SceneObject* found = FindComponentObject(*child, typeName)) return found;
+    return nullptr;
+}
+
+void ToggleVibration(Engine& engine) {
+    for (auto& root : engine.scene().roots()) {
+        if (SceneObject* panel = FindComponentObject(*root, "InGamePanel")) {
+            InvokeOperation(*panel, "InGamePanel", "OnClickVibrationBtn", {});
+            return;
+        }
+    }
+    engine.store().SetInt("hapticsEnabled", VibrationOn(engine) ? 0 : 1);
+}
+
+std::string DefaultLevelList() {
+    return std::string(THUMBTOWN_ASSET_DIR) + "/levels/levels.json";
+}
+
+// Loads what the options ask for; the error text when nothing playable loaded.
+std::string LoadLevels(Engine& engine, const DesktopOptions& o) {
+    if (o.demoObjects > 0) {
+        BuildDemoScene(engine.scene(), o.demoObjects);
+        return {};
+    }
+    const bool listGiven = !o.levelList.empty();
+    const std::string listPath = listGiven ? o.levelList : DefaultLevelList();
+    std::error_code ec;
+    if (listGiven || o.levelFile.empty() || std::filesystem::exists(listPath, ec)) {
+        LevelList list = LoadLevelList(listPath);
+        if (!list.ok) {
+            if (o.levelFile.empty()) return list.error;
+            log::Warning(list.error);  // the one level still plays, without hand-overs
+        } else {
+            engine.SetLevelLoader(MakeLevelLoader(list));
+        }
+        if (o.levelFile.empty()) {
+            // Level 0 is the splash, which hands over to the game.
+            if (!list.ok || list.files.empty()) return listPath + ": the list names no levels";
+            if (!engine.LoadLevelNow(0)) return list.files[0] + ": the level did not load";
+            return {};
+        }
+    }
+    LevelLoadResult loaded = LoadLevelFile(engine, o.levelFile);
+    return loaded.ok ? std::string() : loaded.error;
+}
+
+class App {
+public:
+    explicit App(const DesktopOptions& o) : options_(o), input_(engine_.input(), pause_) {}
+
+    int Run();
+
+private:
+    void Draw(int width, int height);
+    void PlayScript(int frame);
+    bool Screenshot(const std::string& path);
+    void HandlePause();
+
+    DesktopOptions options_;
+    Engine engine_;
+    Window window_;
+    render::Renderer renderer_;
+    render::UiPainter painter_;
+    PauseMenu pause_;
+    DesktopInput input_;
+    std::vector<ScriptEvent> script_;
+    size_t scriptNext_ = 0;
+    std::vector<std::string> pendingShots_;
+    bool quit_ = false;
+    bool screenshotFailed_ = false;
+    std::string overlay_;
+};
+
+void App::Draw(int width, int height) {
+    renderer_.BeginFrame(width, height);
+    renderer_.DrawScene(engine_.scene(), render::FindCameraView(engine_.scene()),
+                        static_cast<float>(engine_.time().realtime()));
+    // Lay out again: what the frame changed since input shows now.
+    engine_.ui().UpdateLayout(engine_.scene(),
+                              {static_cast<float>(width), static_cast<float>(height)});
+    painter_.Begin(width, height, &renderer_.font());
+    render::DrawUiElements(engine_.ui(), renderer_, painter_);
+    pause_.Draw(painter_, VibrationOn(engine_));
+    if (!overlay_.empty()) {
+        render::TextStyle style;
+        style.size = 18;
+        style.outline = 2;
+        painter_.DrawText(overlay_, {8, 8}, style);
+    }
+    renderer_.DrawUi(painter_);
+}
+
+void App::PlayScript(int frame) {
+    while (scriptNext_ < script_.size() && script_[scriptNext_].frame <= frame) {
+        const ScriptEvent& e = script_[scriptNext_++];
+        switch (e.kind) {
+            case ScriptEvent::Kind::Move:
+                window_.InjectCursor(e.x, e.y);
+                break;
+            case ScriptEvent::Kind::Press:
+                window_.InjectMouseButton(e.code, true);
+                break;
+            case ScriptEvent::Kind::Release:
+                window_.InjectMouseButton(e.code, false);
+                break;
+            case ScriptEvent::Kind::KeyDown:
+                window_.InjectKey(e.code, true);
+                break;
+            case ScriptEvent::Kind::KeyUp:
+                window_.InjectKey(e.code, false);
+                break;
+            case ScriptEvent::Kind::Screenshot:
+                pendingShots_.push_back(e.path);
+                break;
+        }
+    }
+}
+
+bool App::Screenshot(const std::string& path) {
+    std::vector<uint8_t> rgb;
+    int w = 0, h = 0;
+    std::string error;
+    if (!renderer_.ReadPixels(rgb, w, h) || !render::WritePng(path, rgb, w, h, &error)) {
+        std::fprintf(stderr, "thumbtown: %s\n",
+                     error.empty() ? "cannot read the frame back" : error.c_str());
+        screenshotFailed_ = true;
+        return false;
+    }
+    std::printf("screenshot: %s (%dx%d)\n", path.c_str(), w, h);
+    return true;
+}
+
+void App::HandlePause() {
+    switch (input_.TakePauseAction()) {
+        case PauseAction::Resume:
+            pause_.Close();
+            break;
+        case PauseAction::Vibration:
+            ToggleVibration(engine_);
+            break;
+        case PauseAction::Quit:
+            std::printf("quit: chosen in the pause menu\n");
+            quit_ = true;
+            break;
+        case PauseAction::None:
+            break;
+    }
+}
+
+int App::Run() {
+    RegisterPlatformTypes();
+    RegisterGameTypes();
+
+    if (!options_.script.empty()) {
+        ScriptLoadResult loaded = LoadEventScript(options_.script);
+        if (!loaded.error.empty()) return Fail(2, loaded.error);
+        script_ = std::move(loaded.events);
+    }
+    if (!options_.memoryStore) {
+        const std::string path = options_.saveFile.empty() ? DefaultSavePath() : options_.saveFile;
+        StoreOpenResult opened = OpenSqliteStore(path);
+        // A save that cannot be opened is reported and left untouched; play goes on in memory.
+        if (!opened.error.empty()) log::Error(opened.error);
+        engine_.SetStore(std::move(opened.store));
+    }
+
+    const bool checking = options_.frames > 0 || options_.benchFrames > 0;
+    std::string error;
+    if (!window_.Open(options_.width, options_.height, "Thumbtown", options_.vsync && !checking,
+                      &error))
+        return Fail(1, error);
+    window_.SetListener(&input_);
+    bool fontLoaded = false;
+    for (const char* font : kFonts) {
+        std::string fontError;
+        if (renderer_.Load(font, &fontError)) {
+            fontLoaded = true;
+            break;
+        }
+        error += (error.empty() ? "" : "; ") + fontError;
+    }
+    if (!fontLoaded) return Fail(1, "the renderer did not start: " + error);
+    renderer_.settings().shadows = options_.shadows;
+
+    if (std::string levelError = LoadLevels(engine_, options_); !levelError.empty())
+        return Fail(2, levelError);
+
+    engine_.SetRenderCallback([this] {
+        int w = 0, h = 0;
+        window_.FramebufferSize(w, h);
+        Draw(w, h);
+    });
+
+    const int benchFrames = options_.benchFrames;
+    const int totalFrames = benchFrames > 0 ? benchFrames + kBenchWarmUpFrames : options_.frames;
+    std::vector<double> frameMs;
+    Clock::time_point last = Clock::now();
+    for (int frame = 1; !quit_ && !engine_.quitRequested() && !window_.closeRequested(); ++frame) {
+        const Clock::time_point start = Clock::now();
+        window_.PollEvents();
+        PlayScript(frame);
+        int w = 0, h = 0;
+        window_.FramebufferSize(w, h);
+        input_.SetScreenSize(w, h);
+        input_.PollGamepad(window_.ReadGamepad());
+        HandlePause();
+        if (quit_) break;
+
+        if (pause_.isOpen()) {
+            Draw(w, h);  // the world holds still behind the menu
+        } else {
+            const float realDelta = checking
+                                        ? engine_.fixedStep()
+                                        : static_cast<float>(Milliseconds(start - last) / 1000.0);
+            engine_.Step(realDelta);
+        }
+        last = start;
+        for (const std::string& path : pendingShots_) Screenshot(path);
+        pendingShots_.clear();
+        const bool lastFrame = totalFrames > 0 && frame >= totalFrames;
+        if (lastFrame && !options_.screenshot.empty()) Screenshot(options_.screenshot);
+        window_.SwapBuffers();
+
+        const double ms = Milliseconds(Clock::now() - start);
+        if (benchFrames > 0 && frame > kBenchWarmUpFrames) frameMs.push_back(ms);
+        if (lastFrame) break;
+        // A target frame rate set by the game holds when the display does not pace us.
+        const int target = engine_.time().targetFrameRate();
+        if (!checking && target > 0) {
+            auto frameEnd = start + std::chrono::duration_cast<Clock::duration>(
+                                        std::chrono::duration<double>(1.0 / target));
+            std::this_thread::sleep_until(frameEnd);
+        }
+    }
+
+    if (benchFrames > 0) {
+        FrameSummary s = SummariseFrames(frameMs);
+        const render::RenderStats& stats = renderer_.stats();
+        int w = 0, h = 0;
+        window_.FramebufferSize(w, h);
+        std::printf(
+            "bench: %d frames at %dx%d: median %.2f ms, p99 %.2f ms, %.1f fps (median), %.1f fps "
+            "(mean); %zu objects, %d visuals drawn, %d shadow casters, %d draw calls\n",
+            s.frames, w, h, s.medianMs, s.p99Ms, s.medianFps, s.meanFps,
+            engine_.scene().objectCount(), stats.instances, stats.shadowCasters, stats.drawCalls);
+    }
+    engine_.SetRenderCallback(nullptr);
+    engine_.scene().DestroyAll();
+    renderer_.Unload();
+    window_.Close();
+    std::fflush(stdout);
+    return screenshotFailed_ ? 1 : 0;
+}
+
+}  // namespace
+
+int RunDesktop(const DesktopOptions& options) {
+    App app(options);
+    return app.Run();
+}
+
+}  // namespace tt::desktop

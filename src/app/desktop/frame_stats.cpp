@@ -1,0 +1,25 @@
+#include "app/desktop/frame_stats.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace tt::desktop {
+
+FrameSummary SummariseFrames(std::vector<double> frameMs) {
+    FrameSummary s;
+    if (frameMs.empty()) return s;
+    std::sort(frameMs.begin(), frameMs.end());
+    const size_t n = frameMs.size();
+    s.frames = static_cast<int>(n);
+    s.medianMs = n % 2 ? frameMs[n / 2] : 0.5 * (frameMs[n / 2 - 1] + frameMs[n / 2]);
+    // Nearest rank: the smallest time that at least 99% of frames do not exceed.
+    size_t rank = static_cast<size_t>(std::ceil(0.99 * static_cast<double>(n)));
+    s.p99Ms = frameMs[std::clamp<size_t>(rank, 1, n) - 1];
+    double total = std::accumulate(frameMs.begin(), frameMs.end(), 0.0);
+    s.meanFps = total > 0 ? 1000.0 * static_cast<double>(n) / total : 0;
+    s.medianFps = s.medianMs > 0 ? 1000.0 / s.medianMs : 0;
+    return s;
+}
+
+}  // namespace tt::desktop

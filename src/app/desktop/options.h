@@ -1,0 +1,34 @@
+// The command line of the desktop game.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tt::desktop {
+
+struct DesktopOptions {
+    std::string levelFile;     // --level FILE: play this level alone
+    std::string levelList;     // --levels LIST: the level list (splash first)
+    std::string saveFile;      // --save FILE: the SQLite save; default under the data directory
+    bool memoryStore = false;  // --memory-store: nothing is saved
+    int frames = 0;            // --frames N: stop after N frames (0: play until closed)
+    std::string screenshot;    // --screenshot PATH: the last frame as a PNG
+    int width = 540, height = 960;  // --size WxH
+    int benchFrames = 0;            // --bench-frames N: render N frames and print the timings
+    int demoObjects = 0;            // --demo-scene N: a built-in scene of about N objects
+    std::string script;             // --script FILE: window events to play back, by frame
+    bool vsync = true;              // --no-vsync turns it off (checks and benchmarks do anyway)
+    bool shadows = true;            // --no-shadows
+    bool bot = false;               // --bot: reserved for the autopilot
+    bool help = false;
+};
+
+struct OptionsResult {
+    DesktopOptions options;
+    std::string error;  // empty when the command line was understood
+};
+
+OptionsResult ParseDesktopOptions(const std::vector<std::string>& args);
+const char* DesktopUsage();
+
+}  // namespace tt::desktop

@@ -1,0 +1,144 @@
+#include "app/desktop/window.h"
+
+#include <GLFW/glfw3.h>
+
+#include <cctype>
+
+namespace tt::desktop {
+namespace {
+
+std::string gLastGlfwError;
+
+void ErrorCallback(int code, const char* text) {
+    gLastGlfwError = "GLFW error " + std::to_string(code) + ": " + (text ? text : "");
+}
+
+}  // namespace
+
+bool Window::Open(int width, int height, const char* title, bool vsync, std::string* error) {
+    glfwSetErrorCallback(ErrorCallback);
+    if (!glfwInit()) {
+        if (error) *error = "cannot start the window system (" + gLastGlfwError + ")";
+        return false;
+    }
+    glfwStarted_ = true;
+    // The native context API first; Mesa also offers OpenGL ES through EGL.
+    for (int api : {GLFW_NATIVE_CONTEXT_API, GLFW_EGL_CONTEXT_API}) {
+        glfwDefaultWindowHints();
+        glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+        glfwWindowHint(GLFW_CONTEXT_CREATION_API, api);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+        glfwWindowHint(GLFW_DEPTH_BITS, 24);
+        glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+        window_ = glfwCreateWindow(width, height, title, nullptr, nullptr);
+        if (window_) break;
+    }
+    if (!window_) {
+        if (error) *error = "cannot open an OpenGL ES 3 window (" + gLastGlfwError + ")";
+        Close();
+        return false;
+    }
+    glfwMakeContextCurrent(window_);
+    glfwSwapInterval(vsync ? 1 : 0);
+    glfwSetWindowUserPointer(window_, this);
+    glfwSetCursorPosCallback(window_, CursorCallback);
+    glfwSetMouseButtonCallback(window_, MouseButtonCallback);
+    glfwSetKeyCallback(window_, KeyCallback);
+    return true;
+}
+
+void Window::Close() {
+    if (window_) glfwDestroyWindow(window_);
+    window_ = nullptr;
+    if (glfwStarted_) glfwTerminate();
+    glfwStarted_ = false;
+}
+
+bool Window::closeRequested() const {
+    return window_ && glfwWindowShouldClose(window_);
+}
+void Window::PollEvents() {
+    glfwPollEvents();
+}
+void Window::SwapBuffers() {
+    if (window_) glfwSwapBuffers(window_);
+}
+void Window::SetVsync(bool on) {
+    glfwSwapInterval(on ? 1 : 0);
+}
+
+void Window::FramebufferSize(int& width, int& height) const {
+    width = height = 0;
+    if (window_) glfwGetFramebufferSize(window_, &width, &height);
+}
+
+GamepadState Window::ReadGamepad() const {
+    GamepadState state;
+    for (int jid = GLFW_JOYSTICK_1; jid <= GLFW_JOYSTICK_LAST; ++jid) {
+        GLFWgamepadstate pad;
+        if (!glfwJoystickIsGamepad(jid) || !glfwGetGamepadState(jid, &pad)) continue;
+        state.present = true;
+        state.leftStick = {pad.axes[GLFW_GAMEPAD_AXIS_LEFT_X], -pad.axes[GLFW_GAMEPAD_AXIS_LEFT_Y]};
+        state.start = pad.buttons[GLFW_GAMEPAD_BUTTON_START] == GLFW_PRESS;
+        break;
+    }
+    return state;
+}
+
+void Window::CursorCallback(GLFWwindow* w, double x, double y) {
+    auto* self = static_cast<Window*>(glfwGetWindowUserPointer(w));
+    if (!self || !self->listener_) return;
+    // Window coordinates to framebuffer pixels (they differ on high-density screens).
+    int ww = 0, wh = 0, fw = 0, fh = 0;
+    glfwGetWindowSize(w, &ww, &wh);
+    glfwGetFramebufferSize(w, &fw, &fh);
+    double sx = ww > 0 ? static_cast<double>(fw) / ww : 1.0;
+    double sy = wh > 0 ? static_cast<double>(fh) / wh : 1.0;
+    self->listener_->OnPointerMove({static_cast<float>(x * sx), static_cast<float>(y * sy)});
+}
+
+void Window::MouseButtonCallback(GLFWwindow* w, int button, int action, int /*mods*/) {
+    auto* self = static_cast<Window*>(glfwGetWindowUserPointer(w));
+    if (!self || !self->listener_ || action == GLFW_REPEAT) return;
+    int index = button == GLFW_MOUSE_BUTTON_LEFT ? 0 : button == GLFW_MOUSE_BUTTON_RIGHT ? 1 : 2;
+    self->listener_->OnPointerButton(index, action == GLFW_PRESS);
+}
+
+void Window::KeyCallback(GLFWwindow* w, int key, int /*scancode*/, int action, int /*mods*/) {
+    auto* self = static_cast<Window*>(glfwGetWindowUserPointer(w));
+    if (!self || !self->listener_ || action == GLFW_REPEAT) return;
+    self->listener_->OnKey(key, action == GLFW_PRESS);
+}
+
+void Window::InjectCursor(double x, double y) {
+    if (window_) CursorCallback(window_, x, y);
+}
+void Window::InjectMouseButton(int glfwButton, bool pressed) {
+    if (window_) MouseButtonCallback(window_, glfwButton, pressed ? GLFW_PRESS : GLFW_RELEASE, 0);
+}
+void Window::InjectKey(int glfwKey, bool pressed) {
+    if (window_) KeyCallback(window_, glfwKey, 0, pressed ? GLFW_PRESS : GLFW_RELEASE, 0);
+}
+
+int KeyFromName(const std::string& name) {
+    if (name.size() == 1) {
+        char c = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+        if (c >= 'A' && c <= 'Z') return GLFW_KEY_A + (c - 'A');
+        if (c >= '0' && c <= '9') return GLFW_KEY_0 + (c - '0');
+    }
+    struct Named {
+        const char* name;
+        int key;
+    };
+    static const Named kNames[] = {
+        {"Space", GLFW_KEY_SPACE}, {"Escape", GLFW_KEY_ESCAPE}, {"Enter", GLFW_KEY_ENTER},
+        {"Left", GLFW_KEY_LEFT},   {"Right", GLFW_KEY_RIGHT},   {"Up", GLFW_KEY_UP},
+        {"Down", GLFW_KEY_DOWN},   {"Tab", GLFW_KEY_TAB},       {"F3", GLFW_KEY_F3},
+    };
+    for (const Named& n : kNames)
+        if (name == n.name) return n.key;
+    return -1;
+}
+
+}  // namespace tt::desktop

@@ -1,0 +1,66 @@
+// The game window: a GLFW window with an OpenGL ES 3 context. Window-system
+// events reach the listener through one path, which the event script uses too.
+#pragma once
+
+#include <string>
+
+#include "platform/math.h"
+
+struct GLFWwindow;
+
+namespace tt::desktop {
+
+// Pointer positions are framebuffer pixels, origin top left.
+class WindowListener {
+public:
+    virtual ~WindowListener() = default;
+    virtual void OnPointerMove(Vec2 position) = 0;
+    virtual void OnPointerButton(int button, bool pressed) = 0;  // 0: primary
+    virtual void OnKey(int glfwKey, bool pressed) = 0;
+};
+
+struct GamepadState {
+    bool present = false;
+    Vec2 leftStick;      // x right, y up, -1..1
+    bool start = false;  // the pause button
+};
+
+class Window {
+public:
+    Window() = default;
+    ~Window() { Close(); }
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    bool Open(int width, int height, const char* title, bool vsync, std::string* error);
+    void Close();
+    bool IsOpen() const { return window_ != nullptr; }
+    bool closeRequested() const;
+    void SetListener(WindowListener* listener) { listener_ = listener; }
+
+    void PollEvents();
+    void SwapBuffers();
+    void FramebufferSize(int& width, int& height) const;
+    GamepadState ReadGamepad() const;
+    void SetVsync(bool on);
+
+    // Synthetic events, in window coordinates, through the same callbacks the
+    // window system calls.
+    void InjectCursor(double x, double y);
+    void InjectMouseButton(int glfwButton, bool pressed);
+    void InjectKey(int glfwKey, bool pressed);
+
+private:
+    static void CursorCallback(GLFWwindow* w, double x, double y);
+    static void MouseButtonCallback(GLFWwindow* w, int button, int action, int mods);
+    static void KeyCallback(GLFWwindow* w, int key, int scancode, int action, int mods);
+
+    GLFWwindow* window_ = nullptr;
+    WindowListener* listener_ = nullptr;
+    bool glfwStarted_ = false;
+};
+
+// GLFW key code for a name used in scripts ("Space", "Escape", "W", "Left"); -1 if unknown.
+int KeyFromName(const std::string& name);
+
+}  // namespace tt::desktop

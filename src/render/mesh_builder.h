@@ -1,0 +1,39 @@
+// Triangle meshes of the primitive shapes, built on the CPU. Every shape fits
+// the unit box centred on the origin (size 1 on each axis), so a visual's size
+// scales it; front faces wind counter-clockwise on screen.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/visual.h"
+
+namespace tt::render {
+
+struct MeshVertex {
+    Vec3 position;
+    Vec3 normal;
+};
+
+struct MeshData {
+    std::vector<MeshVertex> vertices;
+    std::vector<uint16_t> indices;  // triangles
+
+    // Adds a triangle and turns it to face the way its vertices' normals point.
+    void AddTriangle(uint16_t a, uint16_t b, uint16_t c);
+    uint16_t AddVertex(Vec3 position, Vec3 normal);
+};
+
+MeshData BuildBox();
+MeshData BuildPlane();                 // the xz square, facing up
+MeshData BuildCylinder(int segments);  // axis along y
+MeshData BuildCone(int segments);      // base at y = -0.5, apex at y = +0.5
+MeshData BuildSphere(int segments, int rings);
+// A capsule whose height is `heightOverDiameter` times its diameter (at least 1),
+// squeezed into the unit box; its normals are stored so that they come out right
+// once the size stretches it back.
+MeshData BuildCapsule(float heightOverDiameter, int segments, int rings);
+MeshData BuildShape(Shape shape);  // default tessellation; empty for Shape::None
+
+}  // namespace tt::render

@@ -1,0 +1,486 @@
+#include "render/renderer.h"
+
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <map>
+
+#include "platform/scene.h"
+#include "render/gl.h"
+#include "render/mesh_builder.h"
+#include "render/scene_gather.h"
+#include "render/shader.h"
+#include "render/shaders.h"
+
+namespace tt::render {
+namespace {
+
+struct GpuMesh {
+    GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0;
+    GLsizei indexCount = 0;
+};
+
+// Instance attributes 2-9 point at `first` in the instance buffer.
+void PointInstances(GLuint instanceBuffer, size_t first) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    const auto stride = static_cast<GLsizei>(sizeof(Instance));
+    const size_t base = first * sizeof(Instance);
+    for (int i = 0; i < 8; ++i) {
+        glVertexAttribPointer(static_cast<GLuint>(2 + i), 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(base + static_cast<size_t>(i) * 16));
+    }
+}
+
+GpuMesh Upload(const MeshData& data, GLuint instanceBuffer) {
+    GpuMesh mesh;
+    glGenVertexArrays(1, &mesh.vao);
+    glBindVertexArray(mesh.vao);
+    glGenBuffers(1, &mesh.vertexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<const void*>(sizeof(Vec3)));
+    glGenBuffers(1, &mesh.indexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * 2),
+                 data.indices.data(), GL_STATIC_DRAW);
+    mesh.indexCount = static_cast<GLsizei>(data.indices.size());
+    if (instanceBuffer) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        for (int i = 0; i < 8; ++i) {
+            glEnableVertexAttribArray(static_cast<GLuint>(2 + i));
+            glVertexAttribDivisor(static_cast<GLuint>(2 + i), 1);
+        }
+        PointInstances(instanceBuffer, 0);
+    }
+    glBindVertexArray(0);
+    return mesh;
+}
+
+void Release(GpuMesh& mesh) {
+    if (mesh.vao) glDeleteVertexArrays(1, &mesh.vao);
+    if (mesh.vertexBuffer) glDeleteBuffers(1, &mesh.vertexBuffer);
+    if (mesh.indexBuffer) glDeleteBuffers(1, &mesh.indexBuffer);
+    mesh = {};
+}
+
+void SetColor(GLint location, Color c) {
+    glUniform3f(location, c.r, c.g, c.b);
+}
+void SetVec(GLint location, Vec3 v) {
+    glUniform3f(location, v.x, v.y, v.z);
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+    RenderSettings settings;
+    RenderStats stats;
+    Font font;
+    ShaderProgram lit, depth, water, ui;
+    GLuint instanceBuffer = 0;
+    std::map<int, GpuMesh> meshes;
+    GpuMesh waterMesh;
+    GLuint shadowTexture = 0, shadowFramebuffer = 0;
+    int shadowSize = 0;
+    GLuint atlasTexture = 0;
+    GLuint uiVao = 0, uiBuffer = 0;
+    int width = 0, height = 0;
+    Mat4 viewProjection, projection;
+    bool loaded = false;
+
+    std::vector<DrawItem> items;
+    std::vector<Instance> instances;
+
+    GpuMesh& MeshFor(int key) {
+        auto it = meshes.find(key);
+        if (it != meshes.end()) return it->second;
+        MeshData data = key >= kCapsuleKeyBase ? BuildCapsule(CapsuleProportionOf(key), 20, 12)
+                                               : BuildShape(static_cast<Shape>(key));
+        return meshes[key] = Upload(data, instanceBuffer);
+    }
+
+    bool EnsureShadowMap(int size) {
+        if (shadowSize == size && shadowTexture) return true;
+        if (shadowTexture) glDeleteTextures(1, &shadowTexture);
+        if (shadowFramebuffer) glDeleteFramebuffers(1, &shadowFramebuffer);
+        glGenTextures(1, &shadowTexture);
+        glBindTexture(GL_TEXTURE_2D, shadowTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture,
+                               0);
+        GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        shadowSize = complete ? size : 0;
+        return complete;
+    }
+
+    // Draws items [first, first + count) of the instance array, grouped by
+    // runs of the same mesh.
+    void DrawRuns(size_t first, size_t count, const std::vector<int>& keys) {
+        size_t i = 0;
+        while (i < count) {
+            size_t j = i + 1;
+            while (j < count && keys[first + j] == keys[first + i]) ++j;
+            GpuMesh& mesh = MeshFor(keys[first + i]);
+            glBindVertexArray(mesh.vao);
+            PointInstances(instanceBuffer, first + i);
+            glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                                    static_cast<GLsizei>(j - i));
+            ++stats.drawCalls;
+            i = j;
+        }
+    }
+};
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+Renderer::~Renderer() {
+    Unload();
+}
+
+RenderSettings& Renderer::settings() {
+    return impl_->settings;
+}
+const Font& Renderer::font() const {
+    return impl_->font;
+}
+const RenderStats& Renderer::stats() const {
+    return impl_->stats;
+}
+
+bool Renderer::Load(const std::string& fontPath, std::string* error) {
+    Impl& r = *impl_;
+    if (!r.font.Load(fontPath, error)) return false;
+    if (!r.lit.Load("lit", shaders::kLitVertex, shaders::kLitFragment, error) ||
+        !r.depth.Load("depth", shaders::kDepthVertex, shaders::kDepthFragment, error) ||
+        !r.water.Load("water", shaders::kWaterVertex, shaders::kWaterFragment, error) ||
+        !r.ui.Load("ui", shaders::kUiVertex, shaders::kUiFragment, error))
+        return false;
+
+    glGenBuffers(1, &r.instanceBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, r.instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(Instance) * 64, nullptr, GL_STREAM_DRAW);
+    for (Shape s : {Shape::Box, Shape::Plane, Shape::Cylinder, Shape::Cone, Shape::Sphere})
+        r.MeshFor(static_cast<int>(s));
+    r.waterMesh = Upload(BuildPlane(), 0);
+
+    glGenTextures(1, &r.atlasTexture);
+    glBindTexture(GL_TEXTURE_2D, r.atlasTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, r.font.atlasWidth(), r.font.atlasHeight(), 0, GL_RED,
+                 GL_UNSIGNED_BYTE, r.font.atlas().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    glGenVertexArrays(1, &r.uiVao);
+    glBindVertexArray(r.uiVao);
+    glGenBuffers(1, &r.uiBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, r.uiBuffer);
+    const auto stride = static_cast<GLsizei>(sizeof(UiVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(UiVertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<const void*>(offsetof(UiVertex, rgba)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(UiVertex, shape)));
+    glBindVertexArray(0);
+
+    if (GLenum e = glGetError(); e != GL_NO_ERROR) {
+        if (error) *error = "OpenGL error " + std::to_string(e) + " while setting up the renderer";
+        return false;
+    }
+    r.loaded = true;
+    return true;
+}
+
+void Renderer::Unload() {
+    Impl& r = *impl_;
+    if (!r.loaded) return;
+    for (auto& [key, mesh] : r.meshes) Release(mesh);
+    r.meshes.clear();
+    Release(r.waterMesh);
+    if (r.instanceBuffer) glDeleteBuffers(1, &r.instanceBuffer);
+    if (r.shadowTexture) glDeleteTextures(1, &r.shadowTexture);
+    if (r.shadowFramebuffer) glDeleteFramebuffers(1, &r.shadowFramebuffer);
+    if (r.atlasTexture) glDeleteTextures(1, &r.atlasTexture);
+    if (r.uiBuffer) glDeleteBuffers(1, &r.uiBuffer);
+    if (r.uiVao) glDeleteVertexArrays(1, &r.uiVao);
+    r.lit.Unload();
+    r.depth.Unload();
+    r.water.Unload();
+    r.ui.Unload();
+    r.instanceBuffer = r.shadowTexture = r.shadowFramebuffer = r.atlasTexture = 0;
+    r.uiBuffer = r.uiVao = 0;
+    r.shadowSize = 0;
+    r.loaded = false;
+}
+
+void Renderer::BeginFrame(int width, int height) {
+    Impl& r = *impl_;
+    r.width = std::max(width, 1);
+    r.height = std::max(height, 1);
+    r.stats = {};
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, r.width, r.height);
+    const Color sky = r.settings.skyColor;
+    glClearColor(sky.r, sky.g, sky.b, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void Renderer::DrawScene(const Scene& scene, const CameraView& camera, float timeSeconds) {
+    Impl& r = *impl_;
+    if (!r.loaded) return;
+    const RenderSettings& s = r.settings;
+    const float aspect = static_cast<float>(r.width) / static_cast<float>(r.height);
+    r.projection = ProjectionMatrix(camera, aspect);
+    r.viewProjection = r.projection * ViewMatrix(camera);
+    const Frustum frustum = Frustum::FromMatrix(r.viewProjection);
+    const Vec3 eye = camera.position;
+    const Vec3 forward = camera.forward();
+
+    r.items.clear();
+    GatherVisuals(scene, r.items);
+
+    // The light's box: centred where the camera looks at the ground, snapped to
+    // whole shadow texels so that edges do not crawl as the camera moves.
+    Vec3 toLight = (-s.lightDirection).Normalized();
+    Vec3 focus = eye + forward * 20.0f;
+    if (forward.y < -0.05f) focus = eye + forward * std::min((eye.y - 0.0f) / -forward.y, 60.0f);
+    Vec3 lightUp = std::fabs(toLight.y) > 0.95f ? Vec3::Forward() : Vec3::Up();
+    Mat4 lightView = Mat4::LookAt(Vec3::Zero(), -toLight, lightUp);
+    const float radius = s.shadowRadius;
+    const int mapSize = std::clamp(s.shadowMapSize, 256, 4096);
+    Vec3 f = lightView.TransformPoint(focus);
+    float texel = 2.0f * radius / static_cast<float>(mapSize);
+    f.x = std::floor(f.x / texel) * texel;
+    f.y = std::floor(f.y / texel) * texel;
+    Mat4 lightProjection = Mat4::Orthographic(f.x - radius, f.x + radius, f.y - radius,
+                                              f.y + radius, f.z - 120.0f, f.z + 120.0f);
+    Mat4 lightViewProjection = lightProjection * lightView;
+    const bool shadows = s.shadows && r.EnsureShadowMap(mapSize);
+    const Frustum lightFrustum = Frustum::FromMatrix(lightViewProjection);
+
+    // Order: visible opaque by mesh, visible transparent far to near, then the
+    // shadow casters by mesh. Each section is a run of the instance buffer.
+    std::vector<DrawItem*> opaque, transparent, casters;
+    for (DrawItem& item : r.items) {
+        if (shadows && item.castShadow && lightFrustum.IntersectsSphere(item.centre, item.radius))
+            casters.push_back(&item);
+        if (!frustum.IntersectsSphere(item.centre, item.radius)) {
+            ++r.stats.culled;
+            continue;
+        }
+        item.sortDepth = Dot(item.centre - eye, forward);
+        (item.transparent ? transparent : opaque).push_back(&item);
+    }
+    auto byMesh = [](const DrawItem* a, const DrawItem* b) { return a->meshKey < b->meshKey; };
+    std::stable_sort(opaque.begin(), opaque.end(), byMesh);
+    std::stable_sort(casters.begin(), casters.end(), byMesh);
+    std::stable_sort(
+        transparent.begin(), transparent.end(),
+        [](const DrawItem* a, const DrawItem* b) { return a->sortDepth > b->sortDepth; });
+    r.instances.clear();
+    std::vector<int> keys;
+    for (auto* list : {&opaque, &transparent, &casters})
+        for (const DrawItem* item : *list) {
+            r.instances.push_back(item->instance);
+            keys.push_back(item->meshKey);
+        }
+    for (const int key : keys) r.MeshFor(key);  // creates missing capsule meshes up front
+    glBindBuffer(GL_ARRAY_BUFFER, r.instanceBuffer);
+    glBufferData(
+        GL_ARRAY_BUFFER,
+        static_cast<GLsizeiptr>(std::max<size_t>(r.instances.size(), 1) * sizeof(Instance)),
+        r.instances.empty() ? nullptr : r.instances.data(), GL_STREAM_DRAW);
+    r.stats.instances = static_cast<int>(opaque.size() + transparent.size());
+    r.stats.shadowCasters = static_cast<int>(casters.size());
+
+    // Shadow map.
+    if (shadows) {
+        glBindFramebuffer(GL_FRAMEBUFFER, r.shadowFramebuffer);
+        glViewport(0, 0, mapSize, mapSize);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        r.depth.Use();
+        glUniformMatrix4fv(r.depth.Uniform("uLightViewProjection"), 1, GL_FALSE,
+                           lightViewProjection.m);
+        r.DrawRuns(opaque.size() + transparent.size(), casters.size(), keys);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, r.width, r.height);
+    }
+
+    // Opaque visuals.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    glDisable(GL_BLEND);
+    r.lit.Use();
+    const ShaderProgram& lit = r.lit;
+    glUniformMatrix4fv(lit.Uniform("uViewProjection"), 1, GL_FALSE, r.viewProjection.m);
+    glUniformMatrix4fv(lit.Uniform("uLightViewProjection"), 1, GL_FALSE, lightViewProjection.m);
+    glUniform1f(lit.Uniform("uNormalOffset"), texel * 1.5f);
+    SetVec(lit.Uniform("uToLight"), toLight);
+    SetColor(lit.Uniform("uLightColor"), s.lightColor);
+    SetColor(lit.Uniform("uSkyAmbient"), s.skyAmbient);
+    SetColor(lit.Uniform("uGroundAmbient"), s.groundAmbient);
+    SetVec(lit.Uniform("uCameraPosition"), eye);
+    SetColor(lit.Uniform("uFogColor"), s.fogColor);
+    glUniform2f(lit.Uniform("uFogRange"), s.fogStart, s.fogEnd);
+    glUniform1f(lit.Uniform("uShadowTexel"), 1.0f / static_cast<float>(mapSize));
+    glUniform1f(lit.Uniform("uShadowsOn"), shadows ? 1.0f : 0.0f);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, shadows ? r.shadowTexture : 0);
+    glUniform1i(lit.Uniform("uShadowMap"), 0);
+    r.DrawRuns(0, opaque.size(), keys);
+
+    // The sea, after the opaque visuals so that the islands hide most of it.
+    if (s.water) {
+        r.water.Use();
+        const ShaderProgram& w = r.water;
+        glUniformMatrix4fv(w.Uniform("uViewProjection"), 1, GL_FALSE, r.viewProjection.m);
+        glUniformMatrix4fv(w.Uniform("uLightViewProjection"), 1, GL_FALSE, lightViewProjection.m);
+        SetVec(w.Uniform("uCentre"), Vec3{std::floor(eye.x), s.waterLevel, std::floor(eye.z)});
+        glUniform1f(w.Uniform("uExtent"), camera.farPlane * 2.0f);
+        SetVec(w.Uniform("uToLight"), toLight);
+        SetColor(w.Uniform("uLightColor"), s.lightColor);
+        SetVec(w.Uniform("uCameraPosition"), eye);
+        SetColor(w.Uniform("uWaterColor"), s.waterColor);
+        SetColor(w.Uniform("uSkyColor"), s.skyColor);
+        SetColor(w.Uniform("uFogColor"), s.fogColor);
+        glUniform2f(w.Uniform("uFogRange"), s.fogStart, s.fogEnd);
+        glUniform1f(w.Uniform("uTime"), timeSeconds);
+        glUniform1f(w.Uniform("uShadowsOn"), shadows ? 1.0f : 0.0f);
+        glUniform1i(w.Uniform("uShadowMap"), 0);
+        glBindVertexArray(r.waterMesh.vao);
+        glDrawElements(GL_TRIANGLES, r.waterMesh.indexCount, GL_UNSIGNED_SHORT, nullptr);
+        ++r.stats.drawCalls;
+    }
+
+    // Transparent visuals, far to near, over everything opaque.
+    if (!transparent.empty()) {
+        r.lit.Use();
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        r.DrawRuns(opaque.size(), transparent.size(), keys);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    glBindVertexArray(0);
+}
+
+bool Renderer::WorldToScreen(Vec3 world, Vec2& screen, float& pixelsPerMetre) const {
+    const Impl& r = *impl_;
+    const float* m = r.viewProjection.m;
+    float x = m[0] * world.x + m[4] * world.y + m[8] * world.z + m[12];
+    float y = m[1] * world.x + m[5] * world.y + m[9] * world.z + m[13];
+    float w = m[3] * world.x + m[7] * world.y + m[11] * world.z + m[15];
+    if (w <= 1e-4f) return false;
+    screen = {(x / w * 0.5f + 0.5f) * static_cast<float>(r.width),
+              (0.5f - y / w * 0.5f) * static_cast<float>(r.height)};
+    pixelsPerMetre = r.projection.m[5] * 0.5f * static_cast<float>(r.height) / w;
+    return true;
+}
+
+void Renderer::DrawUi(const UiPainter& painter) {
+    Impl& r = *impl_;
+    const auto& vertices = painter.vertices();
+    if (!r.loaded || vertices.empty()) return;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    r.ui.Use();
+    glUniform2f(r.ui.Uniform("uScreen"), static_cast<float>(r.width), static_cast<float>(r.height));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, r.atlasTexture);
+    glUniform1i(r.ui.Uniform("uAtlas"), 0);
+    glBindVertexArray(r.uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, r.uiBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(UiVertex)),
+                 vertices.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+    ++r.stats.drawCalls;
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+}
+
+bool Renderer::ReadPixels(std::vector<uint8_t>& rgb, int& width, int& height) const {
+    const Impl& r = *impl_;
+    width = r.width;
+    height = r.height;
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    if (glGetError() != GL_NO_ERROR) return false;
+    rgb.resize(static_cast<size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* src = &rgba[static_cast<size_t>(height - 1 - y) * width * 4];
+        uint8_t* dst = &rgb[static_cast<size_t>(y) * width * 3];
+        for (int x = 0; x < width; ++x) {
+            dst[x * 3 + 0] = src[x * 4 + 0];
+            dst[x * 3 + 1] = src[x * 4 + 1];
+            dst[x * 3 + 2] = src[x * 4 + 2];
+        }
+    }
+    return true;
+}
+
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height,
+              std::string* error) {
+    if (width <= 0 || height <= 0 || rgb.size() < static_cast<size_t>(width) * height * 3) {
+        if (error) *error = path + ": no picture to write";
+        return false;
+    }
+    const std::string partial = path + ".partial";
+    if (!stbi_write_png(partial.c_str(), width, height, 3, rgb.data(), width * 3)) {
+        if (error) *error = path + ": cannot write the PNG file";
+        std::remove(partial.c_str());
+        return false;
+    }
+    if (std::rename(partial.c_str(), path.c_str()) != 0) {
+        if (error) *error = path + ": cannot move the finished PNG into place";
+        std::remove(partial.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tt::render

@@ -1,0 +1,80 @@
+// The renderer: draws what the scene holds (every active object's visual, seen
+// from the main camera, lit by one directional light with soft shadows, over a
+// sea and under a sky), then the frame's 2D pass. Needs a current OpenGL ES 3
+// context; it never opens windows or reads input.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+#include "render/camera_view.h"
+#include "render/font.h"
+#include "render/ui_painter.h"
+
+namespace tt {
+class Scene;
+}
+
+namespace tt::render {
+
+struct RenderSettings {
+    Color skyColor{0.56f, 0.80f, 0.96f};
+    Color fogColor{0.66f, 0.85f, 0.97f};  // the horizon colour distant things fade into
+    Color waterColor{0.13f, 0.55f, 0.80f};
+    Color lightColor{1.00f, 0.95f, 0.86f};
+    Color skyAmbient{0.52f, 0.58f, 0.68f};     // light on faces turned up
+    Color groundAmbient{0.32f, 0.30f, 0.28f};  // light on faces turned down
+    Vec3 lightDirection{0.35f, -1.0f, 0.55f};  // the way the light travels
+    bool water = true;
+    float waterLevel = -0.3f;  // height of the sea plane
+    bool shadows = true;
+    int shadowMapSize = 1024;
+    float shadowRadius = 26;            // metres around the camera's focus that get shadows
+    float fogStart = 90, fogEnd = 300;  // metres from the camera
+};
+
+struct RenderStats {
+    int drawCalls = 0;
+    int instances = 0;      // visuals drawn in the main pass
+    int culled = 0;         // visuals outside the view
+    int shadowCasters = 0;  // visuals drawn into the shadow map
+};
+
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Compiles the shaders, uploads the meshes, bakes the font; `error` says what failed.
+    bool Load(const std::string& fontPath, std::string* error);
+    void Unload();
+    RenderSettings& settings();
+    const Font& font() const;
+
+    void BeginFrame(int width, int height);  // sets the viewport and clears to the sky
+    void DrawScene(const Scene& scene, const CameraView& camera, float timeSeconds);
+    void DrawUi(const UiPainter& painter);  // over everything, in painter order
+
+    // Where a world point lands on screen in the view last drawn, and how many
+    // pixels one metre there spans; false when it is behind the camera.
+    bool WorldToScreen(Vec3 world, Vec2& screen, float& pixelsPerMetre) const;
+
+    // The current framebuffer as RGB rows, top row first.
+    bool ReadPixels(std::vector<uint8_t>& rgb, int& width, int& height) const;
+    const RenderStats& stats() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Writes RGB rows (top first) as a PNG; the file appears whole or not at all.
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height,
+              std::string* error);
+
+}  // namespace tt::render
