@@ -315,7 +315,8 @@ void Animator::FireEntryEvents() {
     const AnimatorState* s = state();
     if (!s) return;
     const uint64_t serial = serial_;
-    // A copy: an event may swap the set-up, which may be this very list's owner.
+    // Copies: an event may run any game code, and the set-up's lists must not
+    // be read through while it does.
     std::vector<AnimationEvent> events;
     for (const AnimationEvent& e : s->events)
         if (EventTime(*s, e) <= 0) events.push_back(e);
@@ -331,11 +332,6 @@ void Animator::FireEventsBetween(double from, double to) {
     const double length = ClipLength(*s);
     if (length <= 0) return;  // a clip of no length fires everything on entry
 
-    std::vector<AnimationEvent> events = s->events;  // see FireEntryEvents
-    std::stable_sort(events.begin(), events.end(),
-                     [&](const AnimationEvent& a, const AnimationEvent& b) {
-                         return EventTime(*s, a) < EventTime(*s, b);
-                     });
     const bool loop = s->loop;
     int64_t firstPass = static_cast<int64_t>(std::floor(from / length));
     int64_t lastPass = static_cast<int64_t>(std::floor(to / length));
@@ -351,14 +347,20 @@ void Animator::FireEventsBetween(double from, double to) {
     // An event at the very end of one pass and one at time 0 of the next fall on
     // the same instant; passes in order put the end first. One pass early guards
     // against rounding in the division above.
-    const uint64_t serial = serial_;
+    const std::vector<int>& order = currentController()->eventOrder(state_);
+    std::vector<AnimationEvent> due;  // copies, as in FireEntryEvents
     for (int64_t pass = std::max<int64_t>(0, firstPass - 1); pass <= lastPass; ++pass) {
-        for (const AnimationEvent& e : events) {
+        for (int i : order) {
+            if (i >= static_cast<int>(s->events.size())) continue;  // edited without Invalidate
+            const AnimationEvent& e = s->events[i];
             double at = static_cast<double>(pass) * length + EventTime(*s, e);
-            if (at <= from || at > to) continue;
-            FireEvent(e);
-            if (serial_ != serial || !isActiveAndEnabled()) return;
+            if (at > from && at <= to) due.push_back(e);
         }
+    }
+    const uint64_t serial = serial_;
+    for (const AnimationEvent& e : due) {
+        FireEvent(e);
+        if (serial_ != serial || !isActiveAndEnabled()) return;
     }
 }
 

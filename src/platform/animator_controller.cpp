@@ -112,6 +112,12 @@ const std::vector<AnimatorController::ResolvedTransition>& AnimatorController::r
     return resolvedTransitions_;
 }
 
+const std::vector<int>& AnimatorController::eventOrder(int state) const {
+    static const std::vector<int> kNone;
+    Resolve();
+    return state >= 0 && state < static_cast<int>(eventOrder_.size()) ? eventOrder_[state] : kNone;
+}
+
 void AnimatorController::Resolve() const {
     if (resolved_) return;
     resolved_ = true;
@@ -131,6 +137,15 @@ void AnimatorController::Resolve() const {
             if (s.events[e].time < 0 || s.events[e].time > std::max(0.0f, s.clipLength))
                 warn("states[" + std::to_string(i) + "].events[" + std::to_string(e) +
                      "] lies outside the clip; it fires at the nearest end.");
+    }
+
+    eventOrder_.assign(states.size(), {});
+    for (size_t i = 0; i < states.size(); ++i) {
+        const AnimatorState& s = states[i];
+        std::vector<int>& order = eventOrder_[i];
+        for (size_t e = 0; e < s.events.size(); ++e) order.push_back(static_cast<int>(e));
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return s.events[a].time < s.events[b].time; });
     }
 
     for (size_t i = 1; i < parameters.size(); ++i)

@@ -113,11 +113,13 @@ public:
     int FindParameter(std::string_view name) const;
     // Valid until the next Invalidate; do not keep across frames.
     const std::vector<ResolvedTransition>& resolvedTransitions() const;
+    const std::vector<int>& eventOrder(int state) const;  // event indices by time
 
 private:
     mutable bool resolved_ = false;
     mutable int defaultIndex_ = -1;
     mutable std::vector<ResolvedTransition> resolvedTransitions_;
+    mutable std::vector<std::vector<int>> eventOrder_;
 };
 
 }  // namespace tt

@@ -71,12 +71,13 @@ protected:
 
     void SetUp() override {
         RegisterAnimationTypes();
-        TypeInfo& probe = RegisterComponentType<EventProbe>();
-        if (!probe.FindOperation("PlayParticle")) {
-            AddOperation(probe, "PlayParticle", &EventProbe::PlayParticle);
-            AddOperation(probe, "HammerParticle", &EventProbe::HammerParticle);
-            AddOperation(probe, "Mark", &EventProbe::Mark);
-            AddOperation(probe, "HideDesignPanel_OnEvent", &EventProbe::HideDesignPanel_OnEvent);
+        TypeInfo& probeType = RegisterComponentType<EventProbe>();
+        if (!probeType.FindOperation("PlayParticle")) {
+            AddOperation(probeType, "PlayParticle", &EventProbe::PlayParticle);
+            AddOperation(probeType, "HammerParticle", &EventProbe::HammerParticle);
+            AddOperation(probeType, "Mark", &EventProbe::Mark);
+            AddOperation(probeType, "HideDesignPanel_OnEvent",
+                         &EventProbe::HideDesignPanel_OnEvent);
         }
         log::Clear();
     }
