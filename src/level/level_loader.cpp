@@ -1,13 +1,522 @@
 #include "level/level_loader.h"
 
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include "level/data_error.h"
+#include "level/field_reader.h"
+#include "platform/component.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/reflection.h"
+#include "platform/scene.h"
+#include "platform/scene_object.h"
+#include "platform/visual.h"
+
 namespace tt {
 
-LevelLoadResult LoadLevelFile(Engine&, const std::string& path) {
-    return {false, path + ": level loading is not built yet", -1};
+namespace {
+
+using namespace leveldata;
+
+constexpr int kMaxNesting = 100;             // arrays and objects inside each other
+constexpr size_t kMaxFileBytes = 64u << 20;  // far above any real level
+constexpr int kMaxLayer = 31;                // layers form 32-bit masks
+
+// --- text checks before parsing ------------------------------------------
+
+// The line of the first place nested deeper than kMaxNesting, or 0.
+size_t TooDeepAt(std::string_view text) {
+    int depth = 0;
+    size_t line = 1;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (c == '\n') ++line;
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxNesting) return line;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return 0;
 }
 
-LevelLoadResult LoadLevelText(Engine&, std::string_view, const std::string& fileName) {
-    return {false, fileName + ": level loading is not built yet", -1};
+// Parses, remembering the first key that appears twice in one object (the
+// parser would silently keep the last).
+class Parser {
+public:
+    json Parse(std::string_view text) {
+        json::parser_callback_t callback = [this](int, json::parse_event_t event, json& parsed) {
+            switch (event) {
+                case json::parse_event_t::object_start:
+                    Count();
+                    frames_.push_back({true});
+                    break;
+                case json::parse_event_t::array_start:
+                    Count();
+                    frames_.push_back({false});
+                    break;
+                case json::parse_event_t::key: {
+                    Frame& f = frames_.back();
+                    f.key = parsed.get<std::string>();
+                    if (!f.keys.insert(f.key).second && duplicate_.empty())
+                        duplicate_ = Pointer() + ": the key " + Quote(f.key) + " appears twice";
+                    break;
+                }
+                case json::parse_event_t::value:
+                    Count();
+                    break;
+                case json::parse_event_t::object_end:
+                case json::parse_event_t::array_end:
+                    frames_.pop_back();
+                    break;
+            }
+            return true;
+        };
+        return json::parse(text.begin(), text.end(), callback);
+    }
+    const std::string& duplicate() const { return duplicate_; }
+
+private:
+    struct Frame {
+        bool object;
+        std::string key;
+        long index = -1;
+        std::set<std::string> keys;
+    };
+    void Count() {
+        if (!frames_.empty() && !frames_.back().object) ++frames_.back().index;
+    }
+    std::string Pointer() const {
+        std::string p;
+        for (const Frame& f : frames_)
+            p = f.object ? Append(p, f.key) : Append(p, static_cast<size_t>(f.index));
+        return p;
+    }
+    std::vector<Frame> frames_;
+    std::string duplicate_;
+};
+
+// The parser's own message without its exception prefix, with the bytes it
+// quotes from the file made printable (the file may not be text at all).
+std::string ParserMessage(const json::exception& e) {
+    // "[json.exception.parse_error.101] parse error at line 3, column 5: syntax error ..."
+    std::string what = e.what();
+    for (const char* marker : {"parse error at ", "] "}) {
+        size_t at = what.find(marker);
+        if (at == std::string::npos) continue;
+        what = what.substr(at + std::strlen(marker));
+        break;
+    }
+    std::string out;
+    for (unsigned char c : what) {
+        if (c >= 0x20 && c < 0x7f) {
+            out += static_cast<char>(c);
+        } else {
+            const char* hex = "0123456789abcdef";
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+// --- building -----------------------------------------------------------
+
+struct PendingFields {
+    Component* component;
+    const json* fields;
+    std::string pointer;
+};
+
+struct Placement {
+    const json* node;
+    std::string pointer;
+    SceneObject* parent;
+    size_t index;  // among its JSON siblings
+};
+
+const char* const kShapeNames[] = {"none", "box", "cylinder", "sphere", "capsule", "plane", "cone"};
+
+class LevelBuilder {
+public:
+    explicit LevelBuilder(Scene& scene) : scene_(scene), rootBase_(scene.roots().size()) {}
+
+    void Build(const json& doc, LevelInfo& info) {
+        if (!doc.is_object())
+            Fail("", "a level is an object with \"name\" and \"objects\", got " + Describe(doc));
+        CheckKeys(doc, "", {"name", "nextLevel", "templates", "objects"}, "a level");
+        auto name = doc.find("name");
+        if (name == doc.end()) Fail("", "a level needs a \"name\"");
+        info.name = ReadString(*name, "/name");
+        if (auto next = doc.find("nextLevel"); next != doc.end()) {
+            info.nextLevel = ReadInt(*next, "/nextLevel");
+            if (info.nextLevel < 0)
+                Fail("/nextLevel", "a level index counts from 0, got " + Describe(*next));
+        }
+        const json* templates = Array(doc, "templates", "");
+        const json* objects = Array(doc, "objects", "");
+
+        // Every object and component first, so that fields may refer forward.
+        if (templates)
+            for (size_t i = 0; i < templates->size(); ++i)
+                BuildObject((*templates)[i], Append("/templates", i), nullptr, true, i);
+        if (objects)
+            for (size_t i = 0; i < objects->size(); ++i)
+                BuildObject((*objects)[i], Append("/objects", i), nullptr, false, i);
+
+        // Templates are complete before anything is copied from them.
+        ReadContext templateContext{&scene_,
+                                    " (a template may refer to templates and to objects not "
+                                    "placed from a template)"};
+        for (const PendingFields& p : templateFields_) SetFields(templateContext, p);
+        templatesReady_ = true;
+        for (const Placement& p : placements_) Place(*p.node, p.pointer, p.parent, &p.index);
+
+        ReadContext context{&scene_, ""};
+        for (const PendingFields& p : objectFields_) SetFields(context, p);
+    }
+
+    void Rollback() {
+        for (auto& h : made_) scene_.Destroy(h.get());
+        scene_.FlushDestroyed();
+    }
+
+private:
+    static const json* Array(const json& node, const char* key, const std::string& pointer) {
+        auto it = node.find(key);
+        if (it == node.end()) return nullptr;
+        if (!it->is_array()) Fail(Append(pointer, key), "expected an array, got " + Describe(*it));
+        return &*it;
+    }
+
+    static std::string ReadName(const json& node, const std::string& pointer) {
+        const std::string p = Append(pointer, "name");
+        std::string name = ReadString(node["name"], p);
+        if (name.empty()) Fail(p, "an object name cannot be empty");
+        if (name.find('/') != std::string::npos)
+            Fail(p, "an object name cannot contain '/' (paths use it), got " + Quote(name));
+        if (name.front() == '#')
+            Fail(p, "an object name cannot start with '#', got " + Quote(name));
+        return name;
+    }
+
+    void BuildObject(const json& node, const std::string& pointer, SceneObject* parent,
+                     bool inTemplate, size_t index) {
+        if (!node.is_object()) Fail(pointer, "expected an object, got " + Describe(node));
+        CheckKeys(node, pointer,
+                  {"name", "template", "tag", "layer", "active", "position", "rotation", "scale",
+                   "visual", "components", "children"},
+                  "an object");
+        if (node.contains("template")) {
+            if (inTemplate)
+                Fail(Append(pointer, "template"), "a template cannot place another template");
+            if (!templatesReady_) {
+                placements_.push_back({&node, pointer, parent, index});
+            } else {
+                Place(node, pointer, parent, nullptr);
+            }
+            return;
+        }
+        if (!node.contains("name")) Fail(pointer, "an object needs a \"name\"");
+        std::string name = ReadName(node, pointer);
+        SceneObject* object =
+            inTemplate && !parent ? scene_.CreateTemplate(name) : scene_.CreateObject(name, parent);
+        if (!parent) made_.push_back(object);
+        CheckUnique(*object, Append(pointer, "name"));
+        ApplyObjectKeys(*object, node, pointer);
+        AddComponents(*object, node, pointer, inTemplate, false);
+        BuildChildren(*object, node, pointer, inTemplate);
+    }
+
+    // A deep copy of a template, with the entry's own keys applied over it.
+    // `index`: the entry's place among its JSON siblings when it was put off
+    // until the templates were complete, so its later siblings exist already.
+    void Place(const json& node, const std::string& pointer, SceneObject* parent,
+               const size_t* index) {
+        const std::string tp = Append(pointer, "template");
+        const std::string templateName = ReadString(node["template"], tp);
+        SceneObject* original = scene_.FindTemplate(templateName);
+        if (!original) Fail(tp, "no template is named " + Quote(templateName));
+        SceneObject* object = scene_.Instantiate(*original, parent);
+        if (!parent) made_.push_back(object);
+        std::string namePointer = tp;
+        if (node.contains("name")) {
+            object->SetName(ReadName(node, pointer));
+            namePointer = Append(pointer, "name");
+        }
+        if (index) object->SetSiblingIndex(static_cast<int>(parent ? *index : rootBase_ + *index));
+        CheckUnique(*object, namePointer);
+        ApplyObjectKeys(*object, node, pointer);
+        AddComponents(*object, node, pointer, false, true);
+        BuildChildren(*object, node, pointer, false);
+    }
+
+    void CheckUnique(const SceneObject& object, const std::string& pointer) const {
+        auto clash = [&](const SceneObject* other) {
+            return other != &object && other->name() == object.name();
+        };
+        if (SceneObject* parent = object.parent()) {
+            for (auto& c : parent->children()) {
+                if (!clash(c.get())) continue;
+                if (parent == scene_.templateRoot())
+                    Fail(pointer, "another template is already named " + Quote(object.name()));
+                Fail(pointer, "another object under " + Quote(parent->path()) +
+                                  " is already named " + Quote(object.name()));
+            }
+            return;
+        }
+        for (auto& h : made_)
+            if (SceneObject* o = h.get(); o && !o->parent() && clash(o))
+                Fail(pointer, "another root object is already named " + Quote(object.name()));
+    }
+
+    void ApplyObjectKeys(SceneObject& object, const json& node, const std::string& pointer) {
+        if (auto it = node.find("tag"); it != node.end())
+            object.SetTag(ReadString(*it, Append(pointer, "tag")));
+        if (auto it = node.find("layer"); it != node.end()) {
+            const std::string p = Append(pointer, "layer");
+            int layer = ReadInt(*it, p);
+            if (layer < 0 || layer > kMaxLayer)
+                Fail(p, "a layer goes from 0 to " + std::to_string(kMaxLayer) + ", got " +
+                            Describe(*it));
+            object.SetLayer(layer);
+        }
+        if (auto it = node.find("position"); it != node.end())
+            object.SetLocalPosition(ReadVec3(*it, Append(pointer, "position")));
+        if (auto it = node.find("rotation"); it != node.end())
+            object.SetLocalEulerAngles(ReadVec3(*it, Append(pointer, "rotation")));
+        if (auto it = node.find("scale"); it != node.end())
+            object.SetLocalScale(ReadVec3(*it, Append(pointer, "scale")));
+        if (auto it = node.find("visual"); it != node.end())
+            ApplyVisual(object, *it, Append(pointer, "visual"));
+        // Last: while waking is suspended this only records the flag.
+        if (auto it = node.find("active"); it != node.end())
+            object.SetActive(ReadBool(*it, Append(pointer, "active")));
+    }
+
+    static void ApplyVisual(SceneObject& object, const json& j, const std::string& pointer) {
+        if (!j.is_object()) Fail(pointer, "expected a visual object, got " + Describe(j));
+        CheckKeys(j, pointer, {"shape", "size", "offset", "color", "castShadow", "unlit"},
+                  "a visual");
+        Visual visual = object.visual() ? *object.visual() : Visual{};
+        if (auto it = j.find("shape"); it != j.end()) {
+            const std::string p = Append(pointer, "shape");
+            std::string shape = ReadString(*it, p);
+            for (char& c : shape)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            bool found = false;
+            for (size_t i = 1; i < std::size(kShapeNames); ++i)
+                if (shape == kShapeNames[i]) {
+                    visual.shape = static_cast<Shape>(i);
+                    found = true;
+                }
+            if (!found)
+                Fail(p, "unknown shape " + Describe(*it) +
+                            " (expected box, cylinder, sphere, capsule, plane or cone)");
+        } else if (visual.shape == Shape::None) {
+            Fail(pointer, "a visual needs a \"shape\"");
+        }
+        if (auto it = j.find("size"); it != j.end())
+            visual.size = ReadVec3(*it, Append(pointer, "size"));
+        if (auto it = j.find("offset"); it != j.end())
+            visual.offset = ReadVec3(*it, Append(pointer, "offset"));
+        if (auto it = j.find("color"); it != j.end())
+            visual.color = ReadColor(*it, Append(pointer, "color"));
+        if (auto it = j.find("castShadow"); it != j.end())
+            visual.castShadow = ReadBool(*it, Append(pointer, "castShadow"));
+        if (auto it = j.find("unlit"); it != j.end())
+            visual.unlit = ReadBool(*it, Append(pointer, "unlit"));
+        object.SetVisual(std::make_unique<Visual>(visual));
+    }
+
+    // On a placed template (`onCopy`), an entry whose type the copy already has
+    // sets that component's fields instead of adding a second one.
+    void AddComponents(SceneObject& object, const json& node, const std::string& pointer,
+                       bool inTemplate, bool onCopy) {
+        const json* list = Array(node, "components", pointer);
+        if (!list) return;
+        for (size_t i = 0; i < list->size(); ++i) {
+            const json& entry = (*list)[i];
+            const std::string p = Append(Append(pointer, "components"), i);
+            if (!entry.is_object())
+                Fail(p, "expected a component {\"type\", \"fields\"}, got " + Describe(entry));
+            CheckKeys(entry, p, {"type", "enabled", "fields"}, "a component");
+            auto type = entry.find("type");
+            if (type == entry.end()) Fail(p, "a component needs a \"type\"");
+            const std::string typeName = ReadString(*type, Append(p, "type"));
+            const TypeInfo* info = FindTypeInfo(typeName);
+            if (!info || !info->create)
+                Fail(Append(p, "type"), "unknown component type " + Quote(typeName));
+            Component* component = onCopy ? object.GetComponentByTypeName(typeName) : nullptr;
+            if (!component) {
+                std::unique_ptr<Component> made = info->create();
+                if (!made) Fail(Append(p, "type"), "the type " + typeName + " made no component");
+                component = object.AddComponent(std::move(made));
+            }
+            if (auto it = entry.find("enabled"); it != entry.end())
+                component->SetEnabled(ReadBool(*it, Append(p, "enabled")));
+            if (auto it = entry.find("fields"); it != entry.end())
+                (inTemplate ? templateFields_ : objectFields_)
+                    .push_back({component, &*it, Append(p, "fields")});
+        }
+    }
+
+    void BuildChildren(SceneObject& object, const json& node, const std::string& pointer,
+                       bool inTemplate) {
+        const json* children = Array(node, "children", pointer);
+        if (!children) return;
+        for (size_t i = 0; i < children->size(); ++i)
+            BuildObject((*children)[i], Append(Append(pointer, "children"), i), &object, inTemplate,
+                        i);
+    }
+
+    static void SetFields(const ReadContext& context, const PendingFields& p) {
+        ReadFields(context, *p.fields, p.pointer, p.component->typeName(),
+                   [&](FieldVisitor& v) { p.component->Reflect(v); });
+    }
+
+    Scene& scene_;
+    size_t rootBase_;  // roots that were there before the load
+    bool templatesReady_ = false;
+    std::vector<Handle<SceneObject>> made_;  // roots and templates this load made
+    std::vector<PendingFields> templateFields_;
+    std::vector<PendingFields> objectFields_;
+    std::vector<Placement> placements_;
+};
+
+// The last successful load per scene, keyed by the scene's template holder
+// (a tracked object, so a later engine at the same address is not mistaken).
+std::vector<std::pair<TrackId, LevelInfo>>& LoadedLevels() {
+    static std::vector<std::pair<TrackId, LevelInfo>> loaded;
+    return loaded;
+}
+
+void RememberLevel(Scene& scene, LevelInfo info) {
+    auto& loaded = LoadedLevels();
+    std::erase_if(loaded, [](auto& entry) { return tracking::Lookup(entry.first) == nullptr; });
+    const TrackId id = scene.templateRoot()->trackId();
+    for (auto& entry : loaded)
+        if (entry.first == id) {
+            entry.second = std::move(info);
+            return;
+        }
+    loaded.emplace_back(id, std::move(info));
+}
+
+}  // namespace
+
+LevelLoadResult LoadLevelText(Engine& engine, std::string_view text, const std::string& fileName) {
+    LevelLoadResult result;
+    auto fail = [&](const std::string& where, const std::string& what) {
+        result.ok = false;
+        result.error = fileName + ": " + where + ": " + what;
+        return result;
+    };
+    if (text.size() > kMaxFileBytes) {
+        result.error =
+            fileName + ": the file is larger than " + std::to_string(kMaxFileBytes >> 20) + " MB";
+        return result;
+    }
+    if (size_t line = TooDeepAt(text))
+        return fail("line " + std::to_string(line), "arrays and objects nest deeper than " +
+                                                        std::to_string(kMaxNesting) + " levels");
+
+    json doc;
+    Parser parser;
+    try {
+        doc = parser.Parse(text);
+    } catch (const json::parse_error& e) {
+        result.error = fileName + ": " + ParserMessage(e);
+        return result;
+    } catch (const json::exception& e) {
+        result.error = fileName + ": the file is not valid JSON: " + ParserMessage(e);
+        return result;
+    } catch (const std::exception& e) {
+        result.error = fileName + ": the file could not be read: " + e.what();
+        return result;
+    }
+    if (!parser.duplicate().empty()) {
+        result.error = fileName + ": " + parser.duplicate();
+        return result;
+    }
+
+    engine.MakeCurrent();
+    Scene& scene = engine.scene();
+    LevelBuilder builder(scene);
+    LevelInfo info;
+    info.file = fileName;
+    scene.SuspendWaking();
+    try {
+        builder.Build(doc, info);
+        result.ok = true;
+    } catch (const DataError& e) {
+        fail(PointerOrRoot(e.pointer), e.message);
+    } catch (const std::exception& e) {
+        fail("/", std::string("the level could not be built: ") + e.what());
+    }
+    if (!result.ok) builder.Rollback();
+    if (result.ok) {
+        result.nextLevel = info.nextLevel;
+        RememberLevel(scene, std::move(info));
+    }
+    scene.ResumeWaking();  // the level's Awakes, in hierarchy order
+    return result;
+}
+
+LevelLoadResult LoadLevelFile(Engine& engine, const std::string& path) {
+    LevelLoadResult result;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        result.error =
+            path + ": " + (std::filesystem::exists(path, ec) ? "not a file" : "no such level file");
+        return result;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        result.error = path + ": cannot open the level file: " + std::strerror(errno);
+        return result;
+    }
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size > kMaxFileBytes) {
+        result.error =
+            path + ": the file is larger than " + std::to_string(kMaxFileBytes >> 20) + " MB";
+        return result;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        result.error = path + ": cannot read the level file";
+        return result;
+    }
+    return LoadLevelText(engine, text.str(), path);
+}
+
+LevelInfo CurrentLevelInfo(Engine& engine) {
+    const TrackId id = engine.scene().templateRoot()->trackId();
+    for (auto& entry : LoadedLevels())
+        if (entry.first == id) return entry.second;
+    return {};
 }
 
 }  // namespace tt
