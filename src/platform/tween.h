@@ -1,12 +1,191 @@
-// Placeholder: filled in by its own change.
+// Tweens: values that move towards a goal over a duration of game time, along
+// an easing curve. The engine's TweenManager advances them in frame phase 6 and
+// runs their completion actions there, after the final value is applied.
+//
+// Every tween has a target: the scene object for transform tweens, or the owner
+// (usually a component) of the float or colour field that a field tween drives.
+// Targets are held by id, not by pointer: a tween whose target is gone stops
+// silently at the next advance, without its completion action.
+//
+//   tweens.Scale(*label, Vec3::One() * 1.2f, 0.1f).SetEase(Ease::InCirc).OnComplete([this] {
+//       ...  // runs in phase 6; may start or kill tweens freely
+//   });
+//   tweens.Float(*this, &fillAmount, 1.0f, fillingSeconds).SetEase(Ease::Linear);
+//   if (!tweens.IsTweening(*meshTrans)) tweens.PunchScale(*meshTrans, {0.2f, 0.2f, 0.2f}, 0.2f);
+//
+// Start values are read when the tween starts moving, that is at its first
+// advance after its delay, not when it is created.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/easing.h"
+#include "platform/handle.h"
+#include "platform/math.h"
+#include "platform/random.h"
 
 namespace tt {
 
+class SceneObject;
+class TweenManager;
+
+// What a tween drives, for asking about or killing some of a target's tweens.
+enum class TweenProperty : uint8_t {
+    Any,
+    Position,  // moves, jumps, position punches and shakes
+    Rotation,
+    Scale,
+    Value,  // float and colour fields
+};
+
+// A small value naming one tween. Safe to keep after the tween has ended: every
+// call on a finished, killed or empty handle does nothing (IsActive is false).
+// Valid for the life of its manager (the engine).
+class TweenHandle {
+public:
+    TweenHandle() = default;
+
+    bool IsActive() const;                      // running, or waiting out its delay
+    TweenHandle SetEase(Ease ease) const;       // replaces the manager's default
+    TweenHandle SetDelay(float seconds) const;  // game seconds; only before it has started
+    // Runs in phase 6 after the final value is applied; not when killed without
+    // completing or when the target is gone. Captures of up to 16 bytes of plain
+    // data (a pointer and a handle) are stored in place; bigger ones allocate.
+    TweenHandle OnComplete(std::function<void()> action) const;
+    void Kill(bool complete = false) const;  // complete: jump to the end and run the action
+
+    bool operator==(const TweenHandle&) const = default;
+
+private:
+    friend class TweenManager;
+    TweenHandle(TweenManager* manager, uint32_t slot, uint32_t generation)
+        : manager_(manager), slot_(slot), generation_(generation) {}
+
+    TweenManager* manager_ = nullptr;
+    uint32_t slot_ = 0;
+    uint32_t generation_ = 0;
+};
+
+namespace detail {
+struct TweenSlot;  // defined in tween.cpp
+struct TweenLinks;
+}  // namespace detail
+
 class TweenManager {
 public:
-    void Advance(float dt) { (void)dt; }
-    void KillAllWithDeadTargets() {}
+    TweenManager();
+    ~TweenManager();
+    TweenManager(const TweenManager&) = delete;
+    TweenManager& operator=(const TweenManager&) = delete;
+
+    // --- transform tweens (target: the object) --------------------------------
+    TweenHandle Move(SceneObject& object, Vec3 to, float duration);       // world position
+    TweenHandle LocalMove(SceneObject& object, Vec3 to, float duration);  // local position
+    // Rotations end at the given Euler angles (degrees), turning the shortest way.
+    TweenHandle Rotate(SceneObject& object, Vec3 toEuler, float duration);       // world
+    TweenHandle LocalRotate(SceneObject& object, Vec3 toEuler, float duration);  // local
+    TweenHandle Scale(SceneObject& object, Vec3 to, float duration);             // local scale
+    TweenHandle Scale(SceneObject& object, float to, float duration) {
+        return Scale(object, Vec3{to, to, to}, duration);
+    }
+    // One axis of the local scale; tweens on the other axes run alongside.
+    TweenHandle ScaleX(SceneObject& object, float to, float duration);
+    TweenHandle ScaleY(SceneObject& object, float to, float duration);
+    TweenHandle ScaleZ(SceneObject& object, float to, float duration);
+
+    // Jumps: the ease drives the travel along the straight line from the start to
+    // `to`; the height is `jumps` equal arcs, each peaking `power` above that line
+    // (world up, or the parent's up for LocalJump). Fewer than 1 jump counts as 1.
+    TweenHandle Jump(SceneObject& object, Vec3 to, float power, int jumps, float duration);
+    TweenHandle LocalJump(SceneObject& object, Vec3 to, float power, int jumps, float duration);
+
+    // Punches swing out by `punch` and back, `vibrato` swings per second (at
+    // least one out and one back), each smaller than the last; `elasticity` (0..1)
+    // is how far a back swing passes the start. They end exactly at the start.
+    // The ease shapes each swing. Rotation punches are Euler degrees; all are local.
+    TweenHandle PunchPosition(SceneObject& object, Vec3 punch, float duration, int vibrato = 10,
+                              float elasticity = 1);
+    TweenHandle PunchRotation(SceneObject& object, Vec3 punch, float duration, int vibrato = 10,
+                              float elasticity = 1);
+    TweenHandle PunchScale(SceneObject& object, Vec3 punch, float duration, int vibrato = 10,
+                           float elasticity = 1);
+
+    // Shakes jump between random offsets of up to `strength` per axis, `vibrato`
+    // per second; each new direction turns up to `randomness` degrees (0..180)
+    // away from the reverse of the last; with `fadeOut` the offsets shrink to
+    // nothing. They end exactly at the start. Draws come from the manager's own
+    // seeded generator, so runs repeat. The ease shapes each step.
+    TweenHandle ShakePosition(SceneObject& object, float duration, Vec3 strength, int vibrato = 10,
+                              float randomness = 90, bool fadeOut = true);
+    TweenHandle ShakeRotation(SceneObject& object, float duration, Vec3 strength, int vibrato = 10,
+                              float randomness = 90, bool fadeOut = true);
+    TweenHandle ShakeScale(SceneObject& object, float duration, Vec3 strength, int vibrato = 10,
+                           float randomness = 90, bool fadeOut = true);
+
+    // --- field tweens (target: the owner) -------------------------------------
+    // `field` must be a member of `owner` (or of something that lives exactly as
+    // long as it): it is written only while `owner` is alive.
+    TweenHandle Float(Tracked& owner, float* field, float to, float duration);  // fill, group alpha
+    TweenHandle Color(Tracked& owner, tt::Color* field, tt::Color to, float duration);
+    TweenHandle Alpha(Tracked& owner, tt::Color* field, float to, float duration);  // only .a
+
+    // --- by target -------------------------------------------------------------
+    // Kill every tween on `target` (of one property, or all); with `complete`,
+    // each jumps to its end and runs its completion action. Tweens started by
+    // those actions live on. Returns how many were killed.
+    int Kill(const Tracked& target, bool complete = false);
+    int Kill(const Tracked& target, TweenProperty property, bool complete = false);
+    bool IsTweening(const Tracked& target, TweenProperty property = TweenProperty::Any) const;
+    size_t liveCount() const { return live_; }  // tweens running or waiting out a delay
+
+    // The ease of every tween started without SetEase (OutQuad unless changed).
+    Ease defaultEase() const { return defaultEase_; }
+    void SetDefaultEase(Ease ease) { defaultEase_ = ease; }
+    void SeedShakes(uint64_t seed) { random_.Seed(seed); }
+
+    // --- engine side -----------------------------------------------------------
+    // Frame phase 6: advances every tween by `dt` game seconds and runs the
+    // completion actions in the order the tweens were started. Tweens started by
+    // those actions first move in the next frame.
+    void Advance(float dt);
+    void KillAllWithDeadTargets();  // silently; after a level's objects are gone
+
+private:
+    friend class TweenHandle;
+    struct ActiveEntry {
+        uint32_t slot;
+        uint32_t generation;
+    };
+    struct TargetList {
+        uint32_t generation = 0;     // of the target whose tweens are listed
+        uint32_t head = UINT32_MAX;  // first and last tween slot, in start order
+        uint32_t tail = UINT32_MAX;
+    };
+
+    TweenHandle Begin(uint8_t kind, const Tracked& target, float duration);
+    TweenHandle BeginField(uint8_t kind, Tracked& owner, void* field, float duration);
+    detail::TweenSlot* Find(uint32_t slot, uint32_t generation);
+    const detail::TweenSlot* Find(uint32_t slot, uint32_t generation) const;
+    void Link(uint32_t slot);
+    void Release(uint32_t slot);                // unlinks and frees; the active entry goes stale
+    void Finish(uint32_t slot, bool complete);  // complete: final value and action, if alive
+    void CompactIfStale();
+    int KillMatching(TrackId target, TweenProperty property, bool complete);
+
+    std::vector<detail::TweenSlot> slots_;            // what an advance reads, one cache line each
+    std::vector<detail::TweenLinks> links_;           // by slot: start order and the target's list
+    std::vector<std::function<void()>> completions_;  // by slot, kept apart from the hot data
+    std::vector<uint32_t> freeSlots_;
+    std::vector<ActiveEntry> active_;  // in start order; entries of freed slots are stale
+    std::vector<TargetList> targets_;  // by target TrackId slot
+    size_t live_ = 0;
+    uint64_t nextSerial_ = 1;
+    bool advancing_ = false;
+    Ease defaultEase_ = Ease::OutQuad;
+    Random random_{0x7e57ab1e};
 };
 
 }  // namespace tt
