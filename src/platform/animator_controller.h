@@ -3,6 +3,20 @@
 // names it: parameters with their defaults, states with a clip length and the
 // events along the clip, and the transitions between states.
 //
+//   {"type": "AnimatorController", "fields": {
+//     "parameters": [{"name": "speed", "kind": "Float"},
+//                    {"name": "GoDigging", "kind": "Trigger"}],
+//     "defaultState": "Idle",
+//     "states": [{"name": "Idle", "clipLength": 1, "loop": true},
+//                {"name": "Dig", "clipLength": 0.5, "loop": true},
+//                {"name": "Walk", "clipLength": 0.8, "loop": true, "events": [
+//                    {"time": 0.2, "operation": "PlayParticle", "intParameter": 1}]}],
+//     "transitions": [
+//         {"from": "Idle", "to": "Walk", "conditions": [
+//             {"parameter": "speed", "mode": "Greater", "threshold": 0.1}]},
+//         {"from": "Any", "to": "Dig", "conditions": [
+//             {"parameter": "GoDigging", "mode": "Trigger"}]}]}}
+//
 // Names in the set-up (states, parameters) are resolved once, on first use;
 // mistakes in them are logged with the set-up's path and the entry's index,
 // and the faulty entry is left out, so one bad transition never stops a level.

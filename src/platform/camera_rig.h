@@ -4,6 +4,15 @@
 // previous output to it when it changes, and writes the result to the
 // CameraBrain's object, which is the main camera. Game code reads the output
 // here (position, forward, right). With no camera at all the output stays put.
+//
+//   {"type": "CameraBrain", "fields": {
+//     "defaultBlend": {"curve": "EaseInOut", "time": 1},
+//     "customBlends": [{"from": "PlayerCam", "to": "CommonCam", "curve": "Linear", "time": 0.5}]}}
+//   {"type": "VirtualCamera", "fields": {"priority": 1,
+//     "noise": {"profile": "Setups/Shake", "amplitudeGain": 0, "frequencyGain": 1}}}
+//   {"type": "CameraNoiseProfile", "fields": {
+//     "positionAmplitude": [0.2, 0.2, 0], "positionFrequency": [8, 9, 0],
+//     "rotationAmplitude": [1, 1, 0.5], "rotationFrequency": [6, 7, 5]}}
 #pragma once
 
 #include <cstdint>
