@@ -1,0 +1,417 @@
+#include "platform/physics.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/component.h"
+#include "platform/engine.h"
+#include "platform/scene.h"
+#include "platform/scene_object.h"
+#include "platform/volume.h"
+
+namespace tt {
+namespace {
+
+// Solid volumes this close count as touching: the character mover leaves
+// itself exactly in contact, so a pair it presses together stays in contact.
+constexpr float kContactMargin = 0.02f;
+// Hits a mover may report between two steps; more are dropped (a mover moved
+// thousands of times without a frame passing).
+constexpr size_t kMaxPendingHits = 4096;
+
+uint64_t IdOf(const Tracked& t) {
+    TrackId id = t.trackId();
+    return (uint64_t(id.slot) << 32) | id.generation;
+}
+
+bool SameBranch(const SceneObject& a, const SceneObject& b) {
+    return a.IsDescendantOf(&b) || b.IsDescendantOf(&a);
+}
+
+bool Gone(const SceneObject& o) {
+    return !o.activeInHierarchy() || o.destroyQueued();
+}
+
+}  // namespace
+
+bool PhysicsWorld::Contact::operator<(const Contact& o) const {
+    if (a != o.a) return a < o.a;
+    if (b != o.b) return b < o.b;
+    return kind < o.kind;
+}
+
+PhysicsWorld::PhysicsWorld() {
+    records_.resize(1);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Volumes normally leave before the world goes; any left over must not
+    // point back at it.
+    for (uint32_t slot : live_)
+        if (Volume* v = records_[slot].volume) v->world_ = nullptr;
+}
+
+// --- membership -----------------------------------------------------------
+
+PhysicsWorld::Record* PhysicsWorld::RecordOf(const Volume& v) {
+    return v.world_ == this && v.slot_ < records_.size() ? &records_[v.slot_] : nullptr;
+}
+const PhysicsWorld::Record* PhysicsWorld::RecordOf(const Volume& v) const {
+    return v.world_ == this && v.slot_ < records_.size() ? &records_[v.slot_] : nullptr;
+}
+
+void PhysicsWorld::Add(Volume& v) {
+    if (v.world_) return;
+    uint32_t slot;
+    if (!freeSlots_.empty()) {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(records_.size());
+        records_.emplace_back();
+    }
+    Record& r = records_[slot];
+    r = Record{};
+    r.volume = &v;
+    r.denseIndex = static_cast<uint32_t>(live_.size());
+    live_.push_back(slot);
+    v.world_ = this;
+    v.slot_ = slot;
+    Refresh(r);
+    grid_.Insert(slot, r.bounds);
+}
+
+void PhysicsWorld::Remove(Volume& v) {
+    Record* r = RecordOf(v);
+    if (!r) return;
+    const uint32_t slot = v.slot_;
+    grid_.Remove(slot);
+    uint32_t last = live_.back();
+    live_[r->denseIndex] = last;
+    records_[last].denseIndex = r->denseIndex;
+    live_.pop_back();
+    *r = Record{};
+    freeSlots_.push_back(slot);
+    v.world_ = nullptr;
+    v.slot_ = 0;
+    RemoveContactsOf(v);
+}
+
+void PhysicsWorld::AddBody(Component& marker) {
+    if (std::find(markers_.begin(), markers_.end(), &marker) == markers_.end())
+        markers_.push_back(&marker);
+}
+
+void PhysicsWorld::RemoveBody(Component& marker) {
+    auto it = std::find(markers_.begin(), markers_.end(), &marker);
+    if (it == markers_.end()) return;
+    markers_.erase(it);
+    const SceneObject& object = marker.object();
+    if (!IsBodyNow(object)) RemoveIneligibleContactsOf(object);
+}
+
+bool PhysicsWorld::IsBodyNow(const SceneObject& object) const {
+    for (const Component* m : markers_)
+        if (&m->object() == &object) return true;
+    return false;
+}
+
+bool PhysicsWorld::IsBody(const SceneObject& object) const {
+    return IsBodyNow(object);
+}
+
+void PhysicsWorld::RefreshBodyObjects() {
+    bodyObjects_.clear();
+    for (const Component* m : markers_) bodyObjects_.push_back(&m->object());
+    std::sort(bodyObjects_.begin(), bodyObjects_.end());
+    bodyObjects_.erase(std::unique(bodyObjects_.begin(), bodyObjects_.end()), bodyObjects_.end());
+}
+
+// --- contacts -------------------------------------------------------------
+
+bool PhysicsWorld::Eligible(const Volume& a, const Volume& b) const {
+    const SceneObject& oa = a.object();
+    const SceneObject& ob = b.object();
+    if (SameBranch(oa, ob)) return false;
+    return IsBodyNow(oa) || IsBodyNow(ob);
+}
+
+PhysicsWorld::Contact PhysicsWorld::MakeContact(Volume& a, Volume& b, ContactKind kind) const {
+    Contact c;
+    uint64_t ia = IdOf(a), ib = IdOf(b);
+    c.kind = kind;
+    if (ia < ib) {
+        c.a = ia, c.b = ib, c.va = &a, c.vb = &b;
+    } else {
+        c.a = ib, c.b = ia, c.va = &b, c.vb = &a;
+    }
+    return c;
+}
+
+bool PhysicsWorld::HasContact(const Contact& c) const {
+    auto it = std::lower_bound(contacts_.begin(), contacts_.end(), c);
+    return it != contacts_.end() && it->SameAs(c);
+}
+
+bool PhysicsWorld::InContact(const Volume& a, const Volume& b) const {
+    uint64_t ia = IdOf(a), ib = IdOf(b);
+    if (ia > ib) std::swap(ia, ib);
+    for (const Contact& c : contacts_)
+        if (c.a == ia && c.b == ib) return true;
+    return false;
+}
+
+void PhysicsWorld::RemoveContactsOf(const Volume& v) {
+    const uint64_t id = IdOf(v);
+    std::erase_if(contacts_, [&](const Contact& c) { return c.a == id || c.b == id; });
+}
+
+void PhysicsWorld::RemoveIneligibleContactsOf(const SceneObject& object) {
+    std::erase_if(contacts_, [&](const Contact& c) {
+        const Volume* a = c.va.get();
+        const Volume* b = c.vb.get();
+        if (!a || !b) return true;
+        if (&a->object() != &object && &b->object() != &object) return false;
+        return !Eligible(*a, *b);
+    });
+}
+
+void PhysicsWorld::ReportHit(const Volume& mover, const Volume& other) {
+    if (hits_.size() >= kMaxPendingHits) return;
+    for (auto& h : hits_)
+        if (h.first.get() == &mover && h.second.get() == &other) return;
+    hits_.emplace_back(const_cast<Volume*>(&mover), const_cast<Volume*>(&other));
+}
+
+// --- the step -------------------------------------------------------------
+
+bool PhysicsWorld::Refresh(Record& r) {
+    const Volume& v = *r.volume;
+    const SceneObject& o = v.object();
+    const Vec3 p = o.position();
+    const Quat q = o.rotation();
+    const Vec3 s = o.lossyScale();
+    const Vec3 size = v.sizeKey();
+    if (r.placed && p == r.position && q == r.rotation && s == r.scale && v.center == r.center &&
+        size == r.size)
+        return false;
+    r.placed = true;
+    r.position = p;
+    r.rotation = q;
+    r.scale = s;
+    r.center = v.center;
+    r.size = size;
+    r.shape = v.ShapeAt(p, q, s);
+    r.bounds = r.shape.Bounds();
+    return true;
+}
+
+void PhysicsWorld::Step(Scene& scene, float dt) {
+    (void)scene;
+    (void)dt;
+    assert(!dispatching_ && "PhysicsWorld::Step called from inside a physics call");
+    if (dispatching_) return;
+    stats_ = {};
+
+    // Volumes follow their objects. Unmoved ones stay where they are in the grid.
+    for (uint32_t slot : live_) {
+        Record& r = records_[slot];
+        if (Refresh(r)) {
+            grid_.Move(slot, r.bounds);
+            ++stats_.moved;
+        }
+    }
+    stats_.volumes = live_.size();
+
+    // Every pair that matters has a moving body on one side, so only the
+    // bodies' volumes look for partners.
+    RefreshBodyObjects();
+    stats_.bodies = bodyObjects_.size();
+    next_.clear();
+    for (const SceneObject* body : bodyObjects_) {
+        for (auto& component : body->components()) {
+            auto* v = dynamic_cast<Volume*>(component.get());
+            if (!v || v->world_ != this) continue;
+            const Record& rv = records_[v->slot_];
+            scratch_.clear();
+            grid_.Query(rv.bounds.Expanded(kContactMargin), scratch_);
+            for (uint32_t id : scratch_) {
+                if (id == v->slot_) continue;
+                const Record& rw = records_[id];
+                Volume* w = rw.volume;
+                if (SameBranch(*body, w->object())) continue;
+                const bool trigger = v->isTrigger || w->isTrigger;
+                ++stats_.pairsTested;
+                if (Overlap(rv.shape, rw.shape, trigger ? 0.0f : kContactMargin))
+                    next_.push_back(MakeContact(
+                        *v, *w, trigger ? ContactKind::Trigger : ContactKind::Collision));
+            }
+        }
+    }
+    for (auto& [hm, ho] : hits_) {
+        Volume* a = hm.get();
+        Volume* b = ho.get();
+        if (!a || !b || a->world_ != this || b->world_ != this) continue;
+        if (a->isTrigger || b->isTrigger || !Eligible(*a, *b)) continue;
+        next_.push_back(MakeContact(*a, *b, ContactKind::Collision));
+    }
+    hits_.clear();
+    std::sort(next_.begin(), next_.end());
+    next_.erase(std::unique(next_.begin(), next_.end(),
+                            [](const Contact& x, const Contact& y) { return x.SameAs(y); }),
+                next_.end());
+
+    // Compare with the last step: exits first, then enters, then collisions.
+    events_.clear();
+    std::vector<Event> enters, collisions;
+    size_t i = 0, j = 0;
+    while (i < contacts_.size() || j < next_.size()) {
+        if (j == next_.size() || (i < contacts_.size() && contacts_[i] < next_[j])) {
+            const Contact& old = contacts_[i++];
+            if (old.kind != ContactKind::Trigger) continue;
+            const Volume* a = old.va.get();
+            const Volume* b = old.vb.get();
+            // Ended because a side left the simulation or the pair no longer
+            // qualifies: silent. Apart, or no trigger left in the pair: exit.
+            if (a && b && a->world_ == this && b->world_ == this && Eligible(*a, *b))
+                events_.push_back({EventKind::Exit, old});
+        } else if (i == contacts_.size() || next_[j] < contacts_[i]) {
+            const Contact& now = next_[j++];
+            if (now.kind == ContactKind::Trigger) {
+                enters.push_back({EventKind::Enter, now});
+            } else {
+                collisions.push_back({EventKind::Collision, now});
+            }
+        } else {
+            ++i;
+            ++j;
+        }
+    }
+    contacts_.swap(next_);
+    stats_.contacts = contacts_.size();
+    events_.insert(events_.end(), enters.begin(), enters.end());
+    events_.insert(events_.end(), collisions.begin(), collisions.end());
+
+    // Handlers may enable, disable, move or destroy anything; each call
+    // re-checks that its pair still stands.
+    dispatching_ = true;
+    std::vector<Event> events;
+    events.swap(events_);
+    for (const Event& e : events) Dispatch(e);
+    dispatching_ = false;
+}
+
+bool PhysicsWorld::StillStands(const Event& e) const {
+    const Volume* a = e.contact.va.get();
+    const Volume* b = e.contact.vb.get();
+    if (!a || !b || a->world_ != this || b->world_ != this) return false;
+    if (Gone(a->object()) || Gone(b->object())) return false;
+    return e.kind == EventKind::Exit || HasContact(e.contact);
+}
+
+void PhysicsWorld::Dispatch(const Event& e) {
+    if (!StillStands(e)) return;
+    Deliver(e, e.contact.va, e.contact.vb);
+    if (!StillStands(e)) return;
+    Deliver(e, e.contact.vb, e.contact.va);
+}
+
+void PhysicsWorld::Deliver(const Event& e, const Handle<Volume>& self,
+                           const Handle<Volume>& other) {
+    std::vector<Handle<Component>> targets;
+    for (auto& c : self->object().components()) targets.emplace_back(c.get());
+    for (const Handle<Component>& h : targets) {
+        if (!StillStands(e)) return;
+        Component* c = h.get();
+        if (!c) continue;
+        ++stats_.calls;
+        switch (e.kind) {
+            case EventKind::Exit:
+                c->OnTriggerExit(*other);
+                break;
+            case EventKind::Enter:
+                c->OnTriggerEnter(*other);
+                break;
+            case EventKind::Collision:
+                c->OnCollisionEnter(*other);
+                break;
+        }
+    }
+}
+
+// --- queries --------------------------------------------------------------
+
+bool PhysicsWorld::Qualifies(const Volume& v, int layerMask, QueryTriggers triggers) {
+    if (triggers == QueryTriggers::Ignore && v.isTrigger) return false;
+    return MaskHasLayer(layerMask, v.object().layer());
+}
+
+bool PhysicsWorld::OverlapShape(const WorldShape& shape, int layerMask, QueryTriggers triggers,
+                                std::vector<Volume*>* hits) const {
+    scratch_.clear();
+    grid_.Query(shape.Bounds(), scratch_);
+    bool any = false;
+    for (uint32_t id : scratch_) {
+        Volume* v = records_[id].volume;
+        if (!Qualifies(*v, layerMask, triggers)) continue;
+        if (!Overlap(shape, v->worldShape())) continue;
+        any = true;
+        if (!hits) return true;
+        hits->push_back(v);
+    }
+    return any;
+}
+
+bool PhysicsWorld::OverlapBox(Vec3 center, Vec3 halfExtents, int layerMask, QueryTriggers triggers,
+                              std::vector<Volume*>* hits) const {
+    return OverlapShape(MakeBox(center, Quat::Identity(), halfExtents), layerMask, triggers, hits);
+}
+
+bool PhysicsWorld::OverlapSphere(Vec3 center, float radius, int layerMask, QueryTriggers triggers,
+                                 std::vector<Volume*>* hits) const {
+    return OverlapShape(MakeSphere(center, radius), layerMask, triggers, hits);
+}
+
+void PhysicsWorld::CollectSolids(const Aabb& bounds, int layerMask, const SceneObject& self,
+                                 std::vector<Solid>& out) const {
+    scratch_.clear();
+    grid_.Query(bounds, scratch_);
+    for (uint32_t id : scratch_) {
+        Volume* v = records_[id].volume;
+        if (v->isTrigger || !MaskHasLayer(layerMask, v->object().layer())) continue;
+        if (SameBranch(self, v->object())) continue;
+        out.push_back({v, v->worldShape()});
+    }
+}
+
+// --- tools ----------------------------------------------------------------
+
+void PhysicsWorld::CollectDebugVolumes(std::vector<DebugVolume>& out) const {
+    for (uint32_t slot : live_) {
+        const Record& r = records_[slot];
+        out.push_back({r.shape, r.volume->isTrigger, IsBodyNow(r.volume->object())});
+    }
+}
+
+void PhysicsWorld::SetCellSize(float size) {
+    grid_ = Broadphase(size);
+    for (uint32_t slot : live_) grid_.Insert(slot, records_[slot].bounds);
+}
+
+// --- body membership ------------------------------------------------------
+
+void BodyLink::Join(Component& marker) {
+    if (world_) return;
+    world_ = &marker.engine().physics();
+    marker_ = &marker;
+    world_->AddBody(marker);
+}
+
+void BodyLink::Leave() {
+    if (!world_) return;
+    PhysicsWorld* w = world_;
+    world_ = nullptr;
+    w->RemoveBody(*marker_);
+}
+
+}  // namespace tt

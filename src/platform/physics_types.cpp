@@ -1,0 +1,27 @@
+#include "platform/physics_types.h"
+
+#include "platform/body.h"
+#include "platform/character_mover.h"
+#include "platform/nav_agent.h"
+#include "platform/type_registration.h"
+#include "platform/volume.h"
+
+namespace tt {
+
+void RegisterPhysicsTypes() {
+    static bool registered = false;
+    if (registered) return;  // operations would be listed twice
+    registered = true;
+    AddOperation(RegisterComponentType<BoxVolume>(), "SetTrigger", &BoxVolume::SetTrigger);
+    AddOperation(RegisterComponentType<SphereVolume>(), "SetTrigger", &SphereVolume::SetTrigger);
+    AddOperation(RegisterComponentType<CapsuleVolume>(), "SetTrigger", &CapsuleVolume::SetTrigger);
+    RegisterComponentType<Body>();
+    AddOperation(RegisterComponentType<CharacterMover>(), "SetTrigger",
+                 &CharacterMover::SetTrigger);
+    auto& agent = RegisterComponentType<NavAgent>();
+    AddOperation(agent, "Stop", &NavAgent::Stop);
+    AddOperation(agent, "Resume", &NavAgent::Resume);
+    AddOperation(agent, "ResetPath", &NavAgent::ResetPath);
+}
+
+}  // namespace tt
