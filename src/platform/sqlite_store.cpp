@@ -66,10 +66,14 @@ bool SameValue(const StoreEntry& a, StoreKind kind, int32_t i, float f, std::str
 
 // What SQLite said, with the system's reason when there is one ("disk I/O
 // error: File too large").
-std::string Reason(sqlite3* db, int rc) {
+// `errnoAfter` is errno right after the failed call: SQLite does not keep the
+// system error of a failed write (a file size limit's EFBIG) for us.
+std::string Reason(sqlite3* db, int rc, int errnoAfter = 0) {
     std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    const int sys = db ? sqlite3_system_errno(db) : 0;
-    if (sys != 0 && (rc & 0xff) != SQLITE_NOTADB && (rc & 0xff) != SQLITE_CORRUPT)
+    const int primary = rc & 0xff;
+    int sys = db ? sqlite3_system_errno(db) : 0;
+    if (sys == 0 && (primary == SQLITE_IOERR || primary == SQLITE_FULL)) sys = errnoAfter;
+    if (sys != 0 && primary != SQLITE_NOTADB && primary != SQLITE_CORRUPT)
         text += std::string(": ") + std::strerror(sys);
     return text;
 }
@@ -299,10 +303,7 @@ public:
         unsaved_.clear();
         unsavedDeleteAll_ = false;
         sqlite3_stmt* s = deleteAll_.get();
-        const int rc = sqlite3_step(s);
-        sqlite3_reset(s);
-        lastRc_ = rc;
-        if (rc != SQLITE_DONE) {
+        if (!Finish(s)) {
             unsavedDeleteAll_ = true;
             ReportFailure("deleting every key");
         } else {
@@ -329,7 +330,7 @@ public:
         if (rc == SQLITE_OK) {
             walFrames_ = 0;
         } else if (rc != SQLITE_BUSY) {
-            lastRc_ = rc;
+            lastReason_ = Reason(db_, rc, errno);
             ReportFailure("moving the journal into the file");
         }
     }
@@ -384,21 +385,23 @@ private:
                                   static_cast<int>(e.stringValue.size()), SQLITE_STATIC);
                 break;
         }
+        return Finish(s);
+    }
+
+    // Runs a bound statement; a failure's reason is taken before the reset
+    // clears the system error.
+    bool Finish(sqlite3_stmt* s) {
         const int rc = sqlite3_step(s);
+        if (rc != SQLITE_DONE) lastReason_ = Reason(db_, rc, errno);
         sqlite3_reset(s);
         sqlite3_clear_bindings(s);
-        lastRc_ = rc;
         return rc == SQLITE_DONE;
     }
 
     bool WriteDelete(std::string_view key) {
         sqlite3_stmt* s = delete_.get();
         sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        const int rc = sqlite3_step(s);
-        sqlite3_reset(s);
-        sqlite3_clear_bindings(s);
-        lastRc_ = rc;
-        return rc == SQLITE_DONE;
+        return Finish(s);
     }
 
     void Failed(std::string_view key) {
@@ -418,8 +421,7 @@ private:
     void ReportFailure(const std::string& what) {
         ++failures_;
         if (failures_ == 1) {
-            log::Error("[SAVE] - Save file " + path_ + " failed " + what + " (" +
-                       Reason(db_, lastRc_ ? lastRc_ : sqlite3_errcode(db_)) +
+            log::Error("[SAVE] - Save file " + path_ + " failed " + what + " (" + lastReason_ +
                        "); the game keeps its values in memory and writes them again when the "
                        "file takes writes.");
         } else if (failures_ == nextCountReport_) {
@@ -478,8 +480,8 @@ private:
     std::set<std::string, std::less<>> unsaved_;  // keys whose last write failed
     bool unsavedDeleteAll_ = false;               // the last DeleteAll failed
     Statement upsert_, delete_, deleteAll_;
-    int walFrames_ = 0;  // journal frames since the last checkpoint
-    int lastRc_ = 0;
+    int walFrames_ = 0;       // journal frames since the last checkpoint
+    std::string lastReason_;  // why the last failed write failed
     size_t failures_ = 0;
     size_t nextCountReport_ = 10;
 };
@@ -525,8 +527,13 @@ bool LooksLikeText(const unsigned char* bytes, size_t n) {
     return n > 0;
 }
 
-// Looks at the first bytes ourselves, so a file that is no database is never
-// handed to SQLite at all.
+uint32_t BigEndian32(const unsigned char* p) {
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
+}
+
+// Looks at the first bytes ourselves, so that a file which is no save of ours
+// is never handed to SQLite at all (SQLite could change it: roll back its
+// journal, turn on our journal mode).
 Finding CheckHeader(const std::string& path, off_t size) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return {Problem::Unreadable, std::strerror(errno)};
@@ -541,9 +548,93 @@ Finding CheckHeader(const std::string& path, off_t size) {
             return {Problem::Foreign, "it holds text, not a database"};
         return {Problem::Damaged, "file is not a database"};
     }
-    if (size < 512)
+    if (n < 100 || size < 512)
         return {Problem::Damaged, "file is truncated to " + std::to_string(size) + " bytes"};
+    // Saves are made whole before they get their name (see CreateSave), so the
+    // mark is in the file's own header from the start.
+    if (BigEndian32(header + 68) != static_cast<uint32_t>(kApplicationId))
+        return {Problem::Foreign, "an SQLite database that is not a Thumbtown save"};
     return {};
+}
+
+// Makes an empty save beside `file` and gives it its name only when it is
+// complete, so a crash during creation leaves either no save or a whole one.
+// An empty file at `file` (a placeholder, nothing saved in it) is replaced.
+Finding CreateSave(const std::string& file, bool replaceEmpty) {
+    const std::string temp = file + ".new";
+    unlink(temp.c_str());  // left by a run that died while creating
+    const int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        const int err = errno;
+        return {Problem::NotCreatable,
+                err == ENOENT ? "its folder does not exist" : std::strerror(err)};
+    }
+    close(fd);
+    Connection conn;
+    int rc = sqlite3_open_v2(temp.c_str(), &conn.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    const std::string sql =
+        "PRAGMA journal_mode=DELETE;"
+        "BEGIN;"
+        "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value) "
+        "WITHOUT ROWID;"
+        "PRAGMA application_id=" +
+        std::to_string(kApplicationId) + ";PRAGMA user_version=" + std::to_string(kFormatVersion) +
+        ";COMMIT;PRAGMA journal_mode=WAL;";
+    if (rc == SQLITE_OK) rc = sqlite3_exec(conn.db, sql.c_str(), nullptr, nullptr, nullptr);
+    Finding failed{Problem::NotCreatable, rc == SQLITE_OK ? "" : Reason(conn.db, rc, errno)};
+    sqlite3_close_v2(conn.release());
+    if (rc != SQLITE_OK) {
+        unlink(temp.c_str());
+        unlink((temp + "-journal").c_str());
+        return failed;
+    }
+    if (replaceEmpty) {
+        if (rename(temp.c_str(), file.c_str()) != 0) failed.detail = std::strerror(errno);
+    } else if (link(temp.c_str(), file.c_str()) != 0) {
+        // Another game made the save meanwhile: keep theirs. A file system
+        // without hard links gets a plain rename.
+        if (errno != EEXIST && rename(temp.c_str(), file.c_str()) != 0)
+            failed.detail = std::strerror(errno);
+    }
+    unlink(temp.c_str());
+    if (!failed.detail.empty()) return failed;
+    return {};
+}
+
+bool Exists(const std::string& file) {
+    struct stat st {};
+    return stat(file.c_str(), &st) == 0;
+}
+
+off_t FileSize(const std::string& file) {
+    struct stat st {};
+    return stat(file.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+// "file:" URI that opens `file` read-only and tells SQLite it cannot change.
+std::string ImmutableUri(const std::string& file) {
+    std::string uri = "file:";
+    for (unsigned char c : file) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20) {
+            static const char kHex[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        } else {
+            uri += static_cast<char>(c);
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+// Reads a save through a read-only connection; `file` may be an URI.
+Finding Look(const std::string& file, EntryMap& entries) {
+    Connection look;
+    const int rc =
+        sqlite3_open_v2(file.c_str(), &look.db,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
+    return rc == SQLITE_OK ? ReadSave(look.db, entries) : FromSqlite(look.db, rc);
 }
 
 }  // namespace
@@ -556,90 +647,70 @@ StoreOpenResult OpenSqliteStore(const std::string& path) {
     // A leading ':' would make SQLite open its own in-memory database.
     const std::string file = path.front() == ':' ? "./" + path : path;
 
-    bool fresh = false;
-    EntryMap entries;
     struct stat st {};
     if (stat(file.c_str(), &st) != 0) {
         if (errno != ENOENT) return Fallback(path, {Problem::Unreadable, std::strerror(errno)});
-        const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            const int err = errno;
-            return Fallback(path,
-                            {Problem::NotCreatable,
-                             err == ENOENT ? "its folder does not exist" : std::strerror(err)});
-        }
-        close(fd);
-        fresh = true;
+        if (Finding f = CreateSave(file, false); f.problem != Problem::None)
+            return Fallback(path, f);
     } else if (S_ISDIR(st.st_mode)) {
         return Fallback(path, {Problem::Foreign, "it is a directory, not a file"});
     } else if (!S_ISREG(st.st_mode)) {
         return Fallback(path, {Problem::Foreign, "it is not a regular file"});
     } else if (st.st_size == 0) {
-        fresh = true;  // made by an earlier run that ended before its first write
-    } else {
-        if (Finding f = CheckHeader(file, st.st_size); f.problem != Problem::None)
-            return Fallback(path, f);
-        // First a read-only look, so that nothing in the file changes before it
-        // is known to be ours. Exclusive locking keeps SQLite from creating a
-        // shared-memory file beside a stranger's database.
-        Connection look;
-        int rc = sqlite3_open_v2(file.c_str(), &look.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
-        if (rc != SQLITE_OK) return Fallback(path, FromSqlite(look.db, rc));
-        sqlite3_exec(look.db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
-        if (Finding f = ReadSave(look.db, entries); f.problem != Problem::None)
+        if (Finding f = CreateSave(file, true); f.problem != Problem::None)
             return Fallback(path, f);
     }
+    if (stat(file.c_str(), &st) != 0)
+        return Fallback(path, {Problem::Unreadable, std::strerror(errno)});
+    if (Finding f = CheckHeader(file, st.st_size); f.problem != Problem::None)
+        return Fallback(path, f);
+
+    // First a read-only look, so that nothing in the file changes before it is
+    // known to be whole.
+    EntryMap entries;
+    const std::string wal = file + "-wal", shm = file + "-shm";
+    const bool walBefore = Exists(wal), shmBefore = Exists(shm);
+    Finding looked = Look(file, entries);
+    // A folder we may not write to: without a journal the file alone is the
+    // whole save, and can be read as a file that nothing changes.
+    if (looked.problem == Problem::Unreadable && !walBefore && !Exists(wal))
+        looked = Look(ImmutableUri(file), entries);
+    // The look's journal and shared-memory files: no one else uses them, since
+    // a game holds its save with an exclusive lock and needs no shared memory.
+    if (!walBefore && Exists(wal) && FileSize(wal) == 0) unlink(wal.c_str());
+    if (!shmBefore) unlink(shm.c_str());
+    if (looked.problem != Problem::None) return Fallback(path, looked);
 
     Connection conn;
     int rc = sqlite3_open_v2(file.c_str(), &conn.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     auto notWritable = [&](int code) {
-        Finding f{fresh ? Problem::NotCreatable : Problem::NotWritable, Reason(conn.db, code)};
-        return Fallback(path, f, fresh ? nullptr : &entries);
+        if ((code & 0xff) == SQLITE_BUSY) return Fallback(path, {Problem::InUse, {}});
+        return Fallback(path, {Problem::NotWritable, Reason(conn.db, code)}, &entries);
     };
     if (rc != SQLITE_OK) return notWritable(rc);
     if (sqlite3_db_readonly(conn.db, "main") == 1) return notWritable(SQLITE_READONLY);
-    // One game at a time: the lock is held until close, and without shared
-    // memory a commit is a plain append to the journal.
+    // One game at a time: the lock is held until close. Without shared memory
+    // a commit is a plain append to the journal.
     std::string mode;
     if ((rc = sqlite3_exec(conn.db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr)) !=
             SQLITE_OK ||
-        (rc = QueryText(conn.db, "PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) {
-        if ((rc & 0xff) == SQLITE_BUSY) return Fallback(path, {Problem::InUse, {}});
+        (rc = QueryText(conn.db, "PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK)
         return notWritable(rc);
-    }
     if (mode != "wal") return notWritable(SQLITE_CANTOPEN);
     sqlite3_exec(conn.db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     sqlite3_exec(conn.db, kJournalSizeLimit, nullptr, nullptr, nullptr);
     sqlite3_wal_autocheckpoint(conn.db, 0);
-    if (fresh) {
-        const std::string create =
-            "BEGIN;"
-            "CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, "
-            "value) WITHOUT ROWID;"
-            "PRAGMA application_id=" +
-            std::to_string(kApplicationId) +
-            ";PRAGMA user_version=" + std::to_string(kFormatVersion) + ";COMMIT;";
-        if ((rc = sqlite3_exec(conn.db, create.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK) {
-            Finding f{Problem::NotCreatable, Reason(conn.db, rc)};
-            return Fallback(path, f);
-        }
-    } else {
-        // Takes the write lock and opens the journal: a folder or file that
-        // cannot be written shows here, before play starts.
-        if ((rc = sqlite3_exec(conn.db, "BEGIN IMMEDIATE; COMMIT;", nullptr, nullptr, nullptr)) !=
-            SQLITE_OK) {
-            if ((rc & 0xff) == SQLITE_BUSY) return Fallback(path, {Problem::InUse, {}});
-            return notWritable(rc);
-        }
-    }
+    // Takes the write lock and opens the journal: a folder or file that cannot
+    // be written, or another game holding the save, shows here, before play.
+    if ((rc = sqlite3_exec(conn.db, "BEGIN IMMEDIATE; COMMIT;", nullptr, nullptr, nullptr)) !=
+        SQLITE_OK)
+        return notWritable(rc);
     // Read again under the lock: this is what the game plays with.
     if (Finding f = ReadSave(conn.db, entries); f.problem != Problem::None)
         return Fallback(path, f);
 
-    auto store = std::make_unique<SqliteStore>(path, conn.db, std::move(entries));
-    conn.release();
+    auto store = std::make_unique<SqliteStore>(path, conn.release(), std::move(entries));
     if (!store->prepared()) {
         store.reset();
         return Fallback(path, {Problem::Damaged, "its save table cannot be written"});
