@@ -1,8 +1,12 @@
 #include "level/registry.h"
 
 #include "level/field_writer.h"
+#include "platform/animation_types.h"
+#include "platform/camera_types.h"
 #include "platform/component.h"
+#include "platform/physics_types.h"
 #include "platform/reflection.h"
+#include "platform/ui_types.h"
 
 namespace tt {
 
@@ -11,11 +15,11 @@ void RegisterPlatformTypes() {
     if (registered) return;  // operations would be listed twice
     registered = true;
     // --- engine modules: one call per module, added as each module lands ---
-    // RegisterPhysicsTypes();
-    // RegisterAnimationTypes();
-    // RegisterCameraTypes();
-    // RegisterUiTypes();
-    // RegisterDeviceTypes();
+    RegisterPhysicsTypes();
+    RegisterAnimationTypes();
+    RegisterCameraTypes();
+    RegisterUiTypes();
+    RegisterDeviceTypes();
     // --- end of engine modules ---
 }
 
