@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/log.h"
 #include "platform/scene_object.h"
 
 namespace tt {
@@ -644,30 +645,37 @@ TweenHandle TweenManager::ShakeScale(SceneObject& object, float duration, Vec3 s
     return h;
 }
 
-TweenHandle TweenManager::BeginField(uint8_t kind, Tracked& owner, void* field, float duration) {
+TweenHandle TweenManager::BeginField(uint8_t kind, Tracked& owner, void* field, bool inside,
+                                     float duration) {
     uint32_t offset = 0;
-    const bool inside = FieldOffset(owner, field, offset);
-    assert(inside && "a field tween needs the address of a field inside its owner");
-    if (!inside) return {};
+    inside = inside && FieldOffset(owner, field, offset);
+    assert(inside && "a field tween needs a field inside its owner, passed as its own type");
+    if (!inside) {
+        log::Error("A field tween was refused: its field does not lie inside its owner.");
+        return {};
+    }
     TweenHandle h = Begin(kind, owner, duration);
     slots_[h.slot_].extra = offset;
     return h;
 }
 
-TweenHandle TweenManager::Float(Tracked& owner, float* field, float to, float duration) {
-    TweenHandle h = BeginField(detail::kFloat, owner, field, duration);
+TweenHandle TweenManager::FloatField(Tracked& owner, float* field, bool inside, float to,
+                                     float duration) {
+    TweenHandle h = BeginField(detail::kFloat, owner, field, inside, duration);
     if (h.manager_) slots_[h.slot_].p[1] = to;
     return h;
 }
 
-TweenHandle TweenManager::Color(Tracked& owner, tt::Color* field, tt::Color to, float duration) {
-    TweenHandle h = BeginField(detail::kColor, owner, field, duration);
+TweenHandle TweenManager::ColorField(Tracked& owner, tt::Color* field, bool inside, tt::Color to,
+                                     float duration) {
+    TweenHandle h = BeginField(detail::kColor, owner, field, inside, duration);
     if (h.manager_) PutC(slots_[h.slot_].p + 4, to);
     return h;
 }
 
-TweenHandle TweenManager::Alpha(Tracked& owner, tt::Color* field, float to, float duration) {
-    TweenHandle h = BeginField(detail::kAlpha, owner, field, duration);
+TweenHandle TweenManager::AlphaField(Tracked& owner, tt::Color* field, bool inside, float to,
+                                     float duration) {
+    TweenHandle h = BeginField(detail::kAlpha, owner, field, inside, duration);
     if (h.manager_) slots_[h.slot_].p[1] = to;
     return h;
 }

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 #include "platform/easing.h"
@@ -113,11 +114,12 @@ public:
     TweenHandle PunchScale(SceneObject& object, Vec3 punch, float duration, int vibrato = 10,
                            float elasticity = 1);
 
-    // Shakes jump between random offsets of up to `strength` per axis, `vibrato`
-    // per second; each new direction turns up to `randomness` degrees (0..180)
-    // away from the reverse of the last; with `fadeOut` the offsets shrink to
-    // nothing. They end exactly at the start. Draws come from the manager's own
-    // seeded generator, so runs repeat. The ease shapes each step.
+    // Shakes swing between random offsets of up to `strength` per axis, `vibrato`
+    // swings per second (at least one out and back): alternately along and
+    // against one random direction, each turned up to `randomness` degrees
+    // (0..180) off it; with `fadeOut` they shrink to nothing. They end exactly at
+    // the start. Draws come from the manager's own seeded generator, so runs
+    // repeat. The ease shapes each swing.
     TweenHandle ShakePosition(SceneObject& object, float duration, Vec3 strength, int vibrato = 10,
                               float randomness = 90, bool fadeOut = true);
     TweenHandle ShakeRotation(SceneObject& object, float duration, Vec3 strength, int vibrato = 10,
@@ -126,11 +128,21 @@ public:
                            float randomness = 90, bool fadeOut = true);
 
     // --- field tweens (target: the owner) -------------------------------------
-    // `field` must be a member of `owner` (or of something that lives exactly as
-    // long as it): it is written only while `owner` is alive.
-    TweenHandle Float(Tracked& owner, float* field, float to, float duration);  // fill, group alpha
-    TweenHandle Color(Tracked& owner, tt::Color* field, tt::Color to, float duration);
-    TweenHandle Alpha(Tracked& owner, tt::Color* field, float to, float duration);  // only .a
+    // `field` must lie inside `owner`, passed as its own type (`*this` in a
+    // component): it is written only while `owner` is alive. A field outside is
+    // a programming error: it asserts, and in release builds starts nothing.
+    template <class Owner>  // fill amount, canvas-group alpha, any float
+    TweenHandle Float(Owner& owner, float* field, float to, float duration) {
+        return FloatField(owner, field, Inside(owner, field), to, duration);
+    }
+    template <class Owner>
+    TweenHandle Color(Owner& owner, tt::Color* field, tt::Color to, float duration) {
+        return ColorField(owner, field, Inside(owner, field), to, duration);
+    }
+    template <class Owner>  // only the alpha of a colour
+    TweenHandle Alpha(Owner& owner, tt::Color* field, float to, float duration) {
+        return AlphaField(owner, field, Inside(owner, field), to, duration);
+    }
 
     // --- by target -------------------------------------------------------------
     // Kill every tween on `target` (of one property, or all); with `complete`,
@@ -165,8 +177,20 @@ private:
         uint32_t tail = UINT32_MAX;
     };
 
+    template <class Owner, class Field>
+    static bool Inside(const Owner& owner, const Field* field) {
+        static_assert(std::is_base_of_v<Tracked, Owner>, "a field tween's owner must be tracked");
+        const auto begin = reinterpret_cast<std::uintptr_t>(&owner);
+        const auto at = reinterpret_cast<std::uintptr_t>(field);
+        return field && at >= begin && at + sizeof(Field) <= begin + sizeof(Owner);
+    }
+    TweenHandle FloatField(Tracked& owner, float* field, bool inside, float to, float duration);
+    TweenHandle ColorField(Tracked& owner, tt::Color* field, bool inside, tt::Color to,
+                           float duration);
+    TweenHandle AlphaField(Tracked& owner, tt::Color* field, bool inside, float to, float duration);
+
     TweenHandle Begin(uint8_t kind, const Tracked& target, float duration);
-    TweenHandle BeginField(uint8_t kind, Tracked& owner, void* field, float duration);
+    TweenHandle BeginField(uint8_t kind, Tracked& owner, void* field, bool inside, float duration);
     detail::TweenSlot* Find(uint32_t slot, uint32_t generation);
     const detail::TweenSlot* Find(uint32_t slot, uint32_t generation) const;
     void Link(uint32_t slot);
