@@ -3,6 +3,7 @@
 // what was asked of it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,17 +43,33 @@ struct DeviceEvent {
     bool hasValue = false;
 };
 
-class AudioDevice;      // platform/audio.h
-class ParticleDevice;   // platform/particles.h
+class AudioDevice;     // platform/audio.h
+class ParticleDevice;  // platform/particles.h
 
 struct Devices {
     std::unique_ptr<Vibration> vibration;
     std::unique_ptr<PublisherSdk> publisher;
     std::unique_ptr<AnalyticsSdk> analytics;
+    std::unique_ptr<AudioDevice> audio;
+    std::unique_ptr<ParticleDevice> particles;
     std::vector<DeviceEvent> events;  // what the recording backends were asked, in order
+
+    void Advance(float realSeconds);  // once per frame, by the engine: simulated playback runs
     ~Devices();
 };
 
+// Every device records into Devices::events; audio keeps simulated time.
 std::unique_ptr<Devices> MakeRecordingDevices();
+
+struct DesktopDeviceOptions {
+    std::string dataDirectory;        // where the SDKs' events file goes
+    std::function<bool(int)> rumble;  // gamepad rumble for N ms; false when no pad can rumble
+    bool sound = true;                // try OpenAL; silence (with timed voices) otherwise
+};
+
+// The desktop backends: vibration as gamepad rumble (else a log line), both
+// SDKs appending JSON lines to <dataDirectory>/events.jsonl, OpenAL audio
+// where it was built in and a device opens. Nothing is recorded in events.
+std::unique_ptr<Devices> MakeDesktopDevices(const DesktopDeviceOptions& options);
 
 }  // namespace tt

@@ -62,6 +62,7 @@ void Engine::Step(float realDeltaSeconds) {
     MakeCurrent();
     time_.BeginFrame(realDeltaSeconds);
     const float dt = time_.deltaTime();
+    devices_->Advance(time_.unscaledDeltaTime());  // sounds play in real time
     input_->BeginFrame();                   // 1. input
     ui_->ProcessInput(*input_, scene());
     physics_->Step(scene(), dt);            // 2. physics and trigger calls

@@ -1,11 +1,20 @@
 #include "platform/devices.h"
 
+#include <cmath>
+#include <unordered_map>
+
+#include "platform/audio.h"
+#include "platform/particles.h"
+#include "platform/scene_object.h"
+
 namespace tt {
 namespace {
 class RecordingVibration final : public Vibration {
 public:
     explicit RecordingVibration(std::vector<DeviceEvent>& log) : log_(log) {}
-    void Vibrate(int ms) override { log_.push_back({"vibration", "Vibrate", "", double(ms), true}); }
+    void Vibrate(int ms) override {
+        log_.push_back({"vibration", "Vibrate", "", double(ms), true});
+    }
 
 private:
     std::vector<DeviceEvent>& log_;
@@ -41,15 +50,108 @@ public:
 private:
     std::vector<DeviceEvent>& log_;
 };
+
+class RecordingAudio final : public AudioDevice {
+public:
+    explicit RecordingAudio(std::vector<DeviceEvent>* log) : log_(log) {}
+
+    VoiceId Play(const AudioClip& clip, float volume, float pitch, bool loop) override {
+        VoiceId id = next_++;
+        Record("Play", clip.name, volume);
+        if (clip.length() > 0) voices_[id] = {clip.name, clip.length(), pitch, loop, 0};
+        return id;
+    }
+    void Stop(VoiceId voice) override {
+        auto it = voices_.find(voice);
+        if (it == voices_.end()) return;
+        Record("Stop", it->second.clip, 0, false);
+        voices_.erase(it);
+    }
+    bool IsPlaying(VoiceId voice) const override { return voices_.count(voice) != 0; }
+    float PlaybackTime(VoiceId voice) const override {
+        auto it = voices_.find(voice);
+        return it == voices_.end() ? 0.0f : it->second.time;
+    }
+    void SetVolume(VoiceId voice, float volume) override {
+        auto it = voices_.find(voice);
+        if (it != voices_.end()) Record("SetVolume", it->second.clip, volume);
+    }
+    void SetPitch(VoiceId voice, float pitch) override {
+        auto it = voices_.find(voice);
+        if (it != voices_.end()) it->second.pitch = pitch;
+    }
+    void SetLoop(VoiceId voice, bool loop) override {
+        auto it = voices_.find(voice);
+        if (it != voices_.end()) it->second.loop = loop;
+    }
+    void Advance(float realSeconds) override {
+        for (auto it = voices_.begin(); it != voices_.end();) {
+            Voice& v = it->second;
+            v.time += realSeconds * v.pitch;
+            if (v.time < v.length) {
+                ++it;
+            } else if (v.loop) {
+                v.time = std::fmod(v.time, v.length);
+                ++it;
+            } else {
+                it = voices_.erase(it);
+            }
+        }
+    }
+
+private:
+    struct Voice {
+        std::string clip;
+        float length;
+        float pitch;
+        bool loop;
+        float time;
+    };
+    void Record(const char* call, const std::string& clip, float value, bool hasValue = true) {
+        if (log_) log_->push_back({"audio", call, clip, double(value), hasValue});
+    }
+
+    std::vector<DeviceEvent>* log_;
+    std::unordered_map<VoiceId, Voice> voices_;
+    VoiceId next_ = 1;
+};
+
+class RecordingParticles final : public ParticleDevice {
+public:
+    explicit RecordingParticles(std::vector<DeviceEvent>* log) : log_(log) {}
+    void Played(const ParticleEffect& e) override {
+        if (log_) log_->push_back({"particles", "Play", e.object().name()});
+    }
+    void Stopped(const ParticleEffect& e) override {
+        if (log_) log_->push_back({"particles", "Stop", e.object().name()});
+    }
+
+private:
+    std::vector<DeviceEvent>* log_;
+};
 }  // namespace
 
 Devices::~Devices() = default;
+
+void Devices::Advance(float realSeconds) {
+    if (audio) audio->Advance(realSeconds);
+}
+
+std::unique_ptr<AudioDevice> MakeRecordingAudio(std::vector<DeviceEvent>* events) {
+    return std::make_unique<RecordingAudio>(events);
+}
+
+std::unique_ptr<ParticleDevice> MakeRecordingParticles(std::vector<DeviceEvent>* events) {
+    return std::make_unique<RecordingParticles>(events);
+}
 
 std::unique_ptr<Devices> MakeRecordingDevices() {
     auto d = std::make_unique<Devices>();
     d->vibration = std::make_unique<RecordingVibration>(d->events);
     d->publisher = std::make_unique<RecordingPublisher>(d->events);
     d->analytics = std::make_unique<RecordingAnalytics>(d->events);
+    d->audio = MakeRecordingAudio(&d->events);
+    d->particles = MakeRecordingParticles(&d->events);
     return d;
 }
 

@@ -1,11 +1,94 @@
-// Placeholder: filled in by its own change.
+// The UI system: lays out the UI elements under every canvas, hit tests
+// the pointer against them and turns presses into button calls and joystick
+// drags. It runs in frame phase 1, right after input; the renderer may lay
+// out again before drawing so that changes made during the frame show.
+//
+// Hit testing takes the top-most element in draw order whose rectangle
+// holds the pointer and that catches presses (an Image or Text with
+// raycastTarget, a Button, a Joystick), skipping subtrees whose canvas group
+// blocks no raycasts or is fully transparent. The press goes to the nearest
+// Button or Joystick on that element or above it; a non-interactable one
+// swallows it. World-space canvases are drawn but take no pointer input.
 #pragma once
 
+#include <unordered_map>
+#include <vector>
+
+#include "platform/handle.h"
+#include "platform/joystick.h"
+#include "platform/math.h"
+#include "platform/ui_elements.h"
+
 namespace tt {
+
 class Scene;
+class SceneObject;
 class Input;
+class Component;
+
+// One laid-out object under a canvas. Pointers are valid until the end of
+// the frame; do not keep them.
+struct UiNode {
+    SceneObject* object = nullptr;
+    Canvas* canvas = nullptr;
+    Rect2 rect;        // canvas units, y up
+    Rect2 screenRect;  // screen pixels, y down (screen-space canvases only)
+    float scale = 1;   // canvas units to screen pixels
+    bool screenSpace = true;
+    float alpha = 1;             // product of the canvas groups above and on the object
+    bool interactable = true;    // every group above lets the pointer interact
+    bool blocksRaycasts = true;  // every group above catches presses
+    Image* image = nullptr;      // the element's parts, when it has them
+    Text* text = nullptr;
+    Button* button = nullptr;
+    Joystick* joystick = nullptr;
+};
+
 class UiSystem {
 public:
-    void ProcessInput(Input& input, Scene& scene) { (void)input; (void)scene; }
+    // Frame phase 1: layout, then the pointer press or release of this frame.
+    void ProcessInput(Input& input, Scene& scene);
+    // Lays out every canvas for a screen of `screenSize` pixels and sets button tints.
+    void UpdateLayout(Scene& scene, Vec2 screenSize);
+
+    // Results of the last layout, back to front (draw order). Valid until the next layout.
+    const std::vector<UiNode>& nodes() const { return nodes_; }
+    const UiNode* NodeOf(const SceneObject& object) const;  // null when not laid out
+    // The element that catches a press at `screenPosition`, or null.
+    const UiNode* HitTest(Vec2 screenPosition) const;
+    // The Button or Joystick that a press at `screenPosition` goes to, or null.
+    Component* PointerTargetAt(Vec2 screenPosition) const;
+
+    Button* pressedButton() const { return pressed_.get(); }
+    Joystick* draggedJoystick() const { return dragged_.get(); }
+    // A screen position in the canvas units of a laid-out node.
+    Vec2 ScreenToCanvas(const UiNode& node, Vec2 screenPosition) const;
+
+    // Canvases announce themselves while active and enabled.
+    void AddCanvas(Canvas* canvas);
+    void RemoveCanvas(Canvas* canvas);
+
+private:
+    struct Frame;  // layout context handed down the hierarchy
+    void LayOutCanvas(Canvas& canvas, const Frame* parentFrame);
+    void LayOut(SceneObject& object, const Frame& parent, bool canvasRoot,
+                std::vector<UiNode>& out);
+    void PlaceJoystickParts(Joystick& joystick);
+    void EndDrag(Input& input);
+
+    std::vector<Handle<Canvas>> canvases_;
+    std::vector<UiNode> nodes_;
+    std::unordered_map<uint32_t, size_t> nodeIndex_;  // object slot -> index in nodes_
+    struct CanvasBatch {
+        int sortOrder;
+        std::vector<int>
+            hierarchyKey;  // sibling indices from the root: ties draw in hierarchy order
+        std::vector<UiNode> nodes;
+    };
+    std::vector<CanvasBatch> batches_;
+    Vec2 screenSize_{1080, 1920};
+    Handle<Button> pressed_;
+    Handle<Joystick> dragged_;
 };
+
 }  // namespace tt

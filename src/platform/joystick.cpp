@@ -1,0 +1,50 @@
+#include "platform/joystick.h"
+
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/scene_object.h"
+
+namespace tt {
+
+Vec2 Joystick::Direction() const {
+    if (!isActiveAndEnabled()) return {};
+    return engine().input().joystickAxes();
+}
+
+void Joystick::OnDisable() {
+    // Only the state: switching objects on or off inside a deactivation
+    // would re-enter it. The UI system shows or hides the background.
+    dragging_ = false;
+    handleOffset_ = {};
+}
+
+void Joystick::BeginDrag(Vec2 canvasPosition) {
+    dragging_ = true;
+    base_ = canvasPosition;
+    handleOffset_ = {};
+}
+
+Vec2 Joystick::UpdateDrag(Vec2 canvasPosition) {
+    float range = handleRange > 0 ? handleRange : 1;
+    Vec2 raw = (canvasPosition - base_) * (1.0f / range);
+    float len = raw.Length();
+    Vec2 shown = len > 1 ? raw * (1.0f / len) : raw;
+    handleOffset_ = shown * range;
+    return raw;
+}
+
+void Joystick::EndDrag() {
+    dragging_ = false;
+    handleOffset_ = {};
+}
+
+void Joystick::Reflect(FieldVisitor& v) {
+    Field(v, "handleRange", handleRange);
+    Field(v, "deadZone", deadZone);
+    Field(v, "areaHeight", areaHeight);
+    Field(v, "background", background);
+    Field(v, "handle", handle);
+    Field(v, "hideBackgroundWhenIdle", hideBackgroundWhenIdle);
+}
+
+}  // namespace tt

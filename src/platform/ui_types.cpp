@@ -1,0 +1,43 @@
+#include "platform/ui_types.h"
+
+#include "platform/audio.h"
+#include "platform/joystick.h"
+#include "platform/particles.h"
+#include "platform/type_registration.h"
+#include "platform/ui_elements.h"
+
+namespace tt {
+
+void RegisterUiTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterComponentType<UiRect>();
+    RegisterComponentType<Canvas>();
+    auto& group = RegisterComponentType<CanvasGroup>();
+    AddOperation(group, "SetAlpha", &CanvasGroup::SetAlpha);
+    auto& image = RegisterComponentType<Image>();
+    AddOperation(image, "SetFillAmount", &Image::SetFillAmount);
+    auto& text = RegisterComponentType<Text>();
+    AddOperation(text, "SetText", &Text::SetText);
+    auto& button = RegisterComponentType<Button>();
+    AddOperation(button, "Press", &Button::Press);
+    AddOperation(button, "Release", &Button::Release);
+    AddOperation(button, "Click", &Button::Click);
+    AddOperation(button, "SetInteractable", &Button::SetInteractable);
+    RegisterComponentType<Joystick>();
+}
+
+void RegisterDeviceTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    auto& audio = RegisterComponentType<AudioSource>();
+    AddOperation(audio, "Play", &AudioSource::Play);
+    AddOperation(audio, "Stop", &AudioSource::Stop);
+    auto& particles = RegisterComponentType<ParticleEffect>();
+    AddOperation(particles, "Play", &ParticleEffect::Play);
+    AddOperation(particles, "Stop", &ParticleEffect::Stop);
+}
+
+}  // namespace tt

@@ -1,0 +1,11 @@
+// Registers the UI element and device component types with their fields and
+// operations, so level data and the headless runner can name them. Safe to
+// call more than once.
+#pragma once
+
+namespace tt {
+
+void RegisterUiTypes();      // UiRect, Canvas, CanvasGroup, Image, Text, Button, Joystick
+void RegisterDeviceTypes();  // AudioSource, ParticleEffect
+
+}  // namespace tt
