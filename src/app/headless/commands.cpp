@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 
+#include "level/field_json.h"
 #include "platform/devices.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -11,6 +12,7 @@
 #include "platform/reflection.h"
 #include "platform/routine_scheduler.h"
 #include "platform/scene.h"
+#include "platform/scene_object.h"
 #include "platform/store.h"
 #include "platform/tween.h"
 
@@ -34,7 +36,7 @@ const std::vector<CommandHelp> kCommands = {
     {"press", "press Canvas/Shop/Buy", "press a UI button by object path"},
     {"release", "release Canvas/Shop/Buy", "release a UI button"},
     {"click", "click Canvas/Shop/Buy", "click a UI button (press and release)"},
-    {"get", "get Player Mover speed", "read a component field (dotted paths: a.b, list.0)"},
+    {"get", "get Player Mover speed", "read a component field (a.b, list.0; * for all)"},
     {"set", "set Player Mover speed 4.5", "write a component field from JSON"},
     {"children", "children Island", "list an object's children (/ lists the roots)"},
     {"find", "find Island/Dock", "tell whether an object exists, is active, and where"},
@@ -147,6 +149,28 @@ bool TakeCount(WordCursor& c, std::string_view command, size_t available, size_t
     }
     first = available > static_cast<size_t>(*n) ? available - static_cast<size_t>(*n) : 0;
     return true;
+}
+
+bool FieldIsFalse(Component& c, std::string_view field) {
+    std::optional<json> v = ReadFieldJson(c, field);
+    return v && v->is_boolean() && !v->get<bool>();
+}
+
+// Why a player could not press this button now, or empty when they could. Read
+// through the reflected fields, so the runner needs no UI header: the button's
+// own flag, then the canvas groups above it up to one that ignores its parents.
+std::string InteractionBlocker(SceneObject& object, Component& button) {
+    if (FieldIsFalse(button, "interactable")) return "its interactable flag is off";
+    for (SceneObject* o = &object; o; o = o->parent()) {
+        Component* group = o->GetComponentByTypeName("CanvasGroup");
+        if (!group || !group->enabled()) continue;
+        if (FieldIsFalse(*group, "interactable"))
+            return "canvas group on " + Quote(o->path()) + " is off";
+        if (std::optional<json> ignore = ReadFieldJson(*group, "ignoreParentGroups");
+            ignore && ignore->is_boolean() && ignore->get<bool>())
+            break;
+    }
+    return {};
 }
 
 }  // namespace
@@ -273,6 +297,19 @@ SceneObject* CommandRunner::Resolve(const std::string& path, std::string* error)
     }
 }
 
+Component* CommandRunner::ResolveComponent(const std::string& path, const std::string& type,
+                                           std::string* error) const {
+    SceneObject* o = Resolve(path, error);
+    if (!o) return nullptr;
+    if (Component* c = o->GetComponentByTypeName(type)) return c;
+    std::string has;
+    for (const auto& c : o->components())
+        has += (has.empty() ? "" : ", ") + std::string(c->typeName());
+    *error = "object " + Quote(path) + " has no component " + Quote(type) +
+             (has.empty() ? " (it has none)" : " (it has " + has + ")");
+    return nullptr;
+}
+
 json CommandRunner::FrameReport(int64_t frames) const {
     const auto& t = engine_.time();
     return {{"ok", true}, {"frames", frames}, {"frame", t.frameCount()}, {"time", t.time()}};
@@ -368,6 +405,10 @@ json CommandRunner::Button(WordCursor& c, const std::string& command, std::strin
     // A player cannot reach a hidden or switched-off button, so neither can a bot.
     if (!o->activeInHierarchy()) return Failure("button " + Quote(w[0]) + " is not active");
     if (!button->enabled()) return Failure("button " + Quote(w[0]) + " is disabled");
+    if (operation != "Release") {
+        if (std::string blocker = InteractionBlocker(*o, *button); !blocker.empty())
+            return Failure("button " + Quote(w[0]) + " is not interactable (" + blocker + ")");
+    }
     if (!InvokeOperation(*o, "Button", operation, {}))
         return Failure("button " + Quote(w[0]) + " has no operation " + std::string(operation));
     return {{"ok", true}, {command, w[0]}};
@@ -377,7 +418,18 @@ json CommandRunner::Get(WordCursor& c) {
     Words w;
     json error;
     if (!TakeWords(c, "get", {"PATH", "COMPONENT", "FIELD"}, w, error)) return error;
-    return Failure("field access is not built yet");
+    std::string why;
+    Component* component = ResolveComponent(w[0], w[1], &why);
+    if (!component) return Failure(why);
+    json answer = {{"ok", true}, {"path", w[0]}, {"component", w[1]}, {"field", w[2]}};
+    if (w[2] == "*") {
+        answer["value"] = FieldsToJson(*component);
+        return answer;
+    }
+    std::optional<json> value = ReadFieldJson(*component, w[2], &why);
+    if (!value) return Failure(why);
+    answer["value"] = std::move(*value);
+    return answer;
 }
 
 json CommandRunner::Set(WordCursor& c) {
@@ -399,7 +451,15 @@ json CommandRunner::Set(WordCursor& c) {
                        " levels");
     json value = json::parse(text, nullptr, false);
     if (value.is_discarded()) return Failure("set: " + Quote(text) + " is not a JSON value");
-    return Failure("field access is not built yet");
+    Component* component = ResolveComponent(w[0], w[1], &why);
+    if (!component) return Failure(why);
+    if (!WriteFieldJson(*component, w[2], value, &why)) return Failure(why);
+    std::optional<json> now = ReadFieldJson(*component, w[2], &why);
+    return {{"ok", true},
+            {"path", w[0]},
+            {"component", w[1]},
+            {"field", w[2]},
+            {"value", now ? std::move(*now) : value}};
 }
 
 json CommandRunner::Children(WordCursor& c) {
@@ -468,6 +528,7 @@ json CommandRunner::StoreSet(WordCursor& c) {
                                : Failure("store-set: " + why);
     }
     KeyValueStore& store = engine_.store();
+    const size_t logBefore = log::Lines().size();
     const std::string& key = w[0];
     const std::string& kind = w[1];
     if (kind == "string") {
@@ -501,11 +562,19 @@ json CommandRunner::StoreSet(WordCursor& c) {
             return Failure("store-set kind must be int, float or string, not " + Quote(kind));
         }
     }
-    // The write above has returned, so the key is as durable as the store makes it.
+    // The write has returned, so an "ok" here means the value is in the file. A
+    // store that could not write logs an error and keeps the value in memory:
+    // that is not acknowledged.
+    if (const auto& lines = log::Lines(); lines.size() > logBefore) {
+        for (size_t i = logBefore; i < lines.size(); ++i)
+            if (lines[i].level == LogLevel::Error)
+                return Failure("store-set " + Quote(key) + " was not saved: " + lines[i].text);
+    }
     for (const StoreEntry& e : store.Entries()) {
         if (e.key != key) continue;
         json answer = EntryJson(e);
         answer["ok"] = true;
+        answer["backend"] = store.backendName();  // "memory" when the save file could not open
         return answer;
     }
     return Failure("store-set: the store did not keep " + Quote(key));

@@ -14,6 +14,7 @@
 namespace tt {
 class Engine;
 class SceneObject;
+class Component;
 }  // namespace tt
 
 namespace tt::headless {
@@ -62,6 +63,8 @@ private:
     bool TakeWords(WordCursor& c, std::string_view command, std::vector<std::string_view> names,
                    Words& out, nlohmann::json& error);
     SceneObject* Resolve(const std::string& path, std::string* error) const;
+    Component* ResolveComponent(const std::string& path, const std::string& type,
+                                std::string* error) const;
     nlohmann::json FrameReport(int64_t frames) const;
 
     Engine& engine_;

@@ -18,9 +18,22 @@ constexpr int kExitBadInput = 2;
 void PrintLine(const nlohmann::json& answer) {
     // Replace rather than throw on bytes that are not UTF-8: a field may hold
     // anything the game put there, and the answer must still be one JSON line.
-    const std::string text = answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    auto dump = [](const nlohmann::json& j) {
+        return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    };
+    std::string text;
+    if (auto ok = answer.find("ok"); answer.is_object() && ok != answer.end() && ok->is_boolean()) {
+        // "ok" first, so a reader (or a person) sees the outcome at the start.
+        nlohmann::json rest = answer;
+        rest.erase("ok");
+        const std::string body = dump(rest);
+        text = std::string("{\"ok\":") + (ok->get<bool>() ? "true" : "false") +
+               (body.size() > 2 ? "," + body.substr(1) : "}");
+    } else {
+        text = dump(answer);
+    }
+    text.push_back('\n');
     std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fputc('\n', stdout);
     // Flushed per answer: whoever reads it may act on it (or kill us) at once.
     std::fflush(stdout);
 }

@@ -1,27 +1,29 @@
 #include "app/headless/session_setup.h"
 
+#include <filesystem>
+
 #include "core/game_types.h"
+#include "level/level_list.h"
 #include "level/level_loader.h"
+#include "level/registry.h"
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "platform/reflection.h"
 #include "platform/sqlite_store.h"
 
 namespace tt::headless {
 
+namespace {
+constexpr int kGameLevelIndex = 1;  // entry 0 is the splash level, which hands over to it
+}
+
 void RegisterAllTypes() {
+    RegisterPlatformTypes();
     RegisterGameTypes();
 }
 
 std::vector<nlohmann::json> DescribeTypes() {
     std::vector<nlohmann::json> out;
-    for (const TypeInfo* type : AllTypeInfos()) {
-        nlohmann::json ops = nlohmann::json::array();
-        for (const OperationInfo& op : type->operations)
-            ops.push_back({{"name", op.name}, {"signature", op.signature}});
-        out.push_back(
-            {{"type", type->name}, {"fields", nlohmann::json::array()}, {"operations", ops}});
-    }
+    for (nlohmann::json& type : DescribeComponentTypes()) out.push_back(std::move(type));
     return out;
 }
 
@@ -43,10 +45,35 @@ std::string Session::Start() {
         if (!opened.error.empty()) log::Error(opened.error);
         engine_->SetStore(std::move(opened.store));
     }
-    if (options_.levelFile.empty())
-        return "thumbtown-headless: no level list reader yet; use --level FILE";
-    LevelLoadResult loaded = LoadLevelFile(*engine_, options_.levelFile);
-    if (!loaded.ok) return loaded.error;
+
+    // The list is read even when --level names the file, so that levels the
+    // game asks for later (Engine::LoadLevel) still load by index.
+    const bool listGiven = !options_.levelListFile.empty();
+    const std::string listPath =
+        listGiven ? options_.levelListFile : DefaultLevelsDir() + "/levels.json";
+    std::error_code ec;
+    const bool useList =
+        listGiven || options_.levelFile.empty() || std::filesystem::exists(listPath, ec);
+    LevelList list;
+    if (useList) {
+        list = LoadLevelList(listPath);
+        if (!list.ok) return list.error;
+        engine_->SetLevelLoader(MakeLevelLoader(list));
+    }
+
+    if (!options_.levelFile.empty()) {
+        LevelLoadResult loaded = LoadLevelFile(*engine_, options_.levelFile);
+        return loaded.ok ? std::string() : loaded.error;
+    }
+    if (list.files.size() <= static_cast<size_t>(kGameLevelIndex))
+        return list.path + ": the list names " + std::to_string(list.files.size()) +
+               " level(s); the game level is entry " + std::to_string(kGameLevelIndex) +
+               " (counting from 0)";
+    // Through the engine, so that the game sees which level it is in; the
+    // level list's loader has already logged (and echoed) what was wrong.
+    if (!engine_->LoadLevelNow(kGameLevelIndex))
+        return "thumbtown-headless: the game level " + list.files[kGameLevelIndex] +
+               " did not load";
     return {};
 }
 
