@@ -15,7 +15,7 @@ constexpr float kStepShareOfRadius = 0.5f;
 constexpr float kMinStep = 0.005f;
 // Beyond this many steps a single move is cut coarser (a teleport through
 // Move, a huge hitch); the time step's own limit keeps game moves far below.
-constexpr int kMaxSteps = 512;
+constexpr int kMaxSteps = 2048;
 constexpr int kResolveRounds = 4;
 // Normals steeper than this count as ground (or ceiling).
 constexpr float kFloorNormalY = 0.7f;

@@ -34,6 +34,7 @@ public:
     bool isActiveAndEnabled() const;
     bool awake() const { return awake_; }
     bool started() const { return started_; }
+    bool destroyQueued() const { return destroyQueued_; }  // removal waits for the frame's end
 
     // Lifecycle, in the order the engine calls them.
     virtual void Awake() {}      // once, when the object is first active in the hierarchy

@@ -305,6 +305,7 @@ bool PhysicsWorld::StillStands(const Event& e) const {
     const Volume* a = e.contact.va.get();
     const Volume* b = e.contact.vb.get();
     if (!a || !b || a->world_ != this || b->world_ != this) return false;
+    if (a->destroyQueued() || b->destroyQueued()) return false;
     if (Gone(a->object()) || Gone(b->object())) return false;
     return e.kind == EventKind::Exit || HasContact(e.contact);
 }
@@ -323,7 +324,7 @@ void PhysicsWorld::Deliver(const Event& e, const Handle<Volume>& self,
     for (const Handle<Component>& h : targets) {
         if (!StillStands(e)) return;
         Component* c = h.get();
-        if (!c) continue;
+        if (!c || c->destroyQueued()) continue;
         ++stats_.calls;
         switch (e.kind) {
             case EventKind::Exit:
