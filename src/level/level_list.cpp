@@ -73,6 +73,10 @@ LevelList LoadLevelList(const std::string& path) {
 
 Engine::LevelLoader MakeLevelLoader(LevelList list) {
     return [list = std::move(list)](Engine& engine, int index) {
+        if (!list.ok) {
+            log::Error(list.error);
+            return false;
+        }
         if (index < 0 || static_cast<size_t>(index) >= list.files.size()) {
             log::Error(list.path + ": there is no level " + std::to_string(index) +
                        " (the list has " + std::to_string(list.files.size()) + ")");

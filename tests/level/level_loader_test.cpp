@@ -249,6 +249,9 @@ TEST_F(LevelLoaderTest, placed_templates_are_deep_copies_with_their_own_override
 
     SceneObject* camp = scene.Find("Camp");
     EXPECT_EQ(camp->localScale(), Vec3(3, 3, 3));
+    EXPECT_EQ(camp->visual()->shape, Shape::Cylinder) << "visual keys override one by one";
+    EXPECT_EQ(camp->visual()->color, Color(1, 0, 0, 1));
+    EXPECT_EQ(tree->visual()->color.g, 0x52 / 255.0f);
     EXPECT_EQ(tree->GetComponent<Probe>()->target.get(), scene.Find("#templates/Tree/Crown"));
 }
 
