@@ -79,6 +79,7 @@ void PhysicsWorld::Add(Volume& v) {
     v.slot_ = slot;
     Refresh(r);
     grid_.Insert(slot, r.bounds);
+    fresh_.push_back(slot);
 }
 
 void PhysicsWorld::Remove(Volume& v) {
@@ -212,6 +213,7 @@ void PhysicsWorld::Step(Scene& scene, float dt) {
     assert(!dispatching_ && "PhysicsWorld::Step called from inside a physics call");
     if (dispatching_) return;
     stats_ = {};
+    fresh_.clear();
 
     // Volumes follow their objects. Unmoved ones stay where they are in the grid.
     for (uint32_t slot : live_) {
@@ -347,8 +349,16 @@ bool PhysicsWorld::Qualifies(const Volume& v, int layerMask, QueryTriggers trigg
     return MaskHasLayer(layerMask, v.object().layer());
 }
 
+void PhysicsWorld::RefreshFresh() {
+    for (uint32_t slot : fresh_) {
+        Record& r = records_[slot];
+        if (r.volume && Refresh(r)) grid_.Move(slot, r.bounds);
+    }
+}
+
 bool PhysicsWorld::OverlapShape(const WorldShape& shape, int layerMask, QueryTriggers triggers,
-                                std::vector<Volume*>* hits) const {
+                                std::vector<Volume*>* hits) {
+    RefreshFresh();
     scratch_.clear();
     grid_.Query(shape.Bounds(), scratch_);
     bool any = false;
@@ -364,17 +374,18 @@ bool PhysicsWorld::OverlapShape(const WorldShape& shape, int layerMask, QueryTri
 }
 
 bool PhysicsWorld::OverlapBox(Vec3 center, Vec3 halfExtents, int layerMask, QueryTriggers triggers,
-                              std::vector<Volume*>* hits) const {
+                              std::vector<Volume*>* hits) {
     return OverlapShape(MakeBox(center, Quat::Identity(), halfExtents), layerMask, triggers, hits);
 }
 
 bool PhysicsWorld::OverlapSphere(Vec3 center, float radius, int layerMask, QueryTriggers triggers,
-                                 std::vector<Volume*>* hits) const {
+                                 std::vector<Volume*>* hits) {
     return OverlapShape(MakeSphere(center, radius), layerMask, triggers, hits);
 }
 
 void PhysicsWorld::CollectSolids(const Aabb& bounds, int layerMask, const SceneObject& self,
-                                 std::vector<Solid>& out) const {
+                                 std::vector<Solid>& out) {
+    RefreshFresh();
     scratch_.clear();
     grid_.Query(bounds, scratch_);
     for (uint32_t id : scratch_) {

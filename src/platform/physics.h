@@ -19,10 +19,11 @@
 // - Volumes of the same object, or of an object and its descendants, never
 //   form pairs.
 //
-// The broadphase holds bounds from the last step (or from when a volume was
-// enabled); queries test shapes at their objects' current transforms, so an
-// object moved this frame is found where it is unless it jumped further than
-// a grid cell beyond its bounds at the last step.
+// The broadphase holds bounds from the last step, and for volumes enabled
+// since, their bounds at the latest query. Queries test shapes at their
+// objects' current transforms, so a volume moved since the last step is found
+// where it is now unless it moved out of its old bounds (a teleport): like
+// contacts, queries see such a move from the next step on.
 #pragma once
 
 #include <cstdint>
@@ -57,12 +58,12 @@ public:
     // the pointers are valid until the end of the frame at most: do not keep them.
     bool OverlapBox(Vec3 center, Vec3 halfExtents, int layerMask,
                     QueryTriggers triggers = QueryTriggers::Include,
-                    std::vector<Volume*>* hits = nullptr) const;
+                    std::vector<Volume*>* hits = nullptr);
     bool OverlapSphere(Vec3 center, float radius, int layerMask,
                        QueryTriggers triggers = QueryTriggers::Include,
-                       std::vector<Volume*>* hits = nullptr) const;
+                       std::vector<Volume*>* hits = nullptr);
     bool OverlapShape(const WorldShape& shape, int layerMask, QueryTriggers triggers,
-                      std::vector<Volume*>* hits = nullptr) const;
+                      std::vector<Volume*>* hits = nullptr);
 
     // Contacts as of the last step (and ended since).
     bool InContact(const Volume& a, const Volume& b) const;
@@ -105,7 +106,7 @@ public:
         WorldShape shape;
     };
     void CollectSolids(const Aabb& bounds, int layerMask, const SceneObject& self,
-                       std::vector<Solid>& out) const;
+                       std::vector<Solid>& out);
     void ReportHit(const Volume& mover, const Volume& other);  // a mover ran into `other`
 
 private:
@@ -135,6 +136,7 @@ private:
     Record* RecordOf(const Volume& v);
     const Record* RecordOf(const Volume& v) const;
     bool Refresh(Record& r);  // re-reads the object's pose; true when the shape changed
+    void RefreshFresh();      // volumes enabled since the last step, whose fields may have changed
     void RefreshBodyObjects();
     bool Eligible(const Volume& a, const Volume& b) const;
     bool IsBodyNow(const SceneObject& object) const;  // from the markers, not the step's cache
@@ -151,6 +153,7 @@ private:
     std::vector<Record> records_;  // by slot; slot 0 unused
     std::vector<uint32_t> freeSlots_;
     std::vector<uint32_t> live_;                   // simulated slots, dense
+    std::vector<uint32_t> fresh_;                  // slots enabled since the last step
     std::vector<Component*> markers_;              // enabled moving-body markers
     std::vector<const SceneObject*> bodyObjects_;  // sorted, rebuilt each step
     std::vector<Contact> contacts_;                // sorted

@@ -13,6 +13,13 @@
 namespace tt {
 namespace {
 
+class EnterCount : public ComponentOf<EnterCount> {
+public:
+    TT_COMPONENT(EnterCount);
+    int enters = 0;
+    void OnTriggerEnter(Volume&) override { ++enters; }
+};
+
 class NavAgentTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -124,15 +131,10 @@ TEST_F(NavAgentTest, turns_to_face_where_it_walks) {
 }
 
 TEST_F(NavAgentTest, walking_into_a_trigger_reports_the_agent_as_a_moving_body) {
-    struct Log : ComponentOf<Log> {
-        TT_COMPONENT(Log);
-        int enters = 0;
-        void OnTriggerEnter(Volume&) override { ++enters; }
-    };
     SceneObject* pad = scene.CreateObject("Pad");
     pad->SetPosition({5, 0, 0});
     pad->AddComponent<BoxVolume>()->isTrigger = true;
-    Log* log = pad->AddComponent<Log>();
+    auto* log = pad->AddComponent<EnterCount>();
     walker->AddComponent<SphereVolume>();
     agent->SetDestination({5, 0, 0});
     engine.StepFrames(120);
