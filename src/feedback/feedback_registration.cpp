@@ -1,9 +1,25 @@
 #include "feedback/feedback_registration.h"
 
+#include "feedback/in_game_panel.h"
+#include "feedback/material_hud_box.h"
+#include "feedback/ui_controller.h"
 #include "platform/type_registration.h"
 
 namespace tt {
 
-void RegisterFeedbackComponents() {}
+void RegisterFeedbackComponents() {
+    // --- HUD and panels ---
+    RegisterComponentType<MaterialHudBox>();
+    RegisterComponentType<UIController>();
+    auto& panel = RegisterComponentType<InGamePanel>();
+    AddOperation(panel, "UpdateMoneyCountTxt", &InGamePanel::UpdateMoneyCountTxt);
+    AddOperation(panel, "UpdateResourceCountTxt", &InGamePanel::UpdateResourceCountTxt);
+    AddOperation(panel, "OnClickVibrationBtn", &InGamePanel::OnClickVibrationBtn);
+    AddOperation(panel, "OpenDebugPanel", &InGamePanel::OpenDebugPanel);
+    AddOperation(panel, "CloseDebugPanel", &InGamePanel::CloseDebugPanel);
+    AddOperation(panel, "ResetProgress", &InGamePanel::ResetProgress);
+    AddOperation(panel, "SetVibrationIcon", &InGamePanel::SetVibrationIcon);
+    // --- end of HUD and panels ---
+}
 
 }  // namespace tt

@@ -1,0 +1,59 @@
+// The level-wide holder of the game's tuning records and the ledger. Others
+// read the record fields through GameManager::instance each time they need
+// them, so an upgrade or a speed-up is seen everywhere at once. It also
+// carries the game-speed button and the money testing tools.
+#pragma once
+
+#include <vector>
+
+#include "core/resources_manager.h"
+#include "core/tuning_records.h"
+#include "feedback/audio_manager.h"
+#include "feedback/haptic_manager.h"
+#include "feedback/vfx_manager.h"
+#include "platform/component.h"
+#include "platform/handle.h"
+#include "platform/reflection.h"
+#include "platform/ui_elements.h"
+
+namespace tt {
+
+class GameManager : public ComponentOf<GameManager> {
+public:
+    TT_COMPONENT(GameManager);
+
+    static inline Handle<GameManager> instance;  // set in Awake
+
+    bool modifiyTargetFrameRate = false;  // apply targetFrameRate at start
+    int targetFrameRate = 60;             // frames per second
+    ResourcesManager resourcesManager;    // money and resources
+    MovementManager movementManager;
+    ConstructionManager constructionManager;
+    ExchangeBuildingManager exchangeBuildingManager;
+    HapticManager hapticManager;
+    AudioManager audioManager;
+    tt::VFX_Manager VFX_Manager;
+    Handle<Text> timeSpeed_X_ValueTxt;  // shows the game speed, "x2"
+    std::vector<float> speedValuesArr;  // the speeds the speed button cycles through
+    int speedIndex = 0;                 // position of the current speed in speedValuesArr
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    void OnClickSpeedUpGame();      // next speed (after the last: the first), shown as "x" + scale
+    void TestingToolUpdateMoney();  // +10000 money
+    void TestingToolResetMoney();   // money to 0
+    // The ledger's debug buttons, bound to GameManager because the ledger is a record.
+    void UpdateMoneyBy_100() { resourcesManager.UpdateMoneyBy_100(); }
+    void UpdateMoneyBy_1000() { resourcesManager.UpdateMoneyBy_1000(); }
+    void UpdateMoneyBy_10000() { resourcesManager.UpdateMoneyBy_10000(); }
+
+    // Upgrade levels and upgraded values are restored here, at start, before
+    // the sounds are set up; the upgrade records fill it in.
+    void LoadUpgradesValues();
+
+    void Reflect(FieldVisitor& v) override;
+};
+
+}  // namespace tt

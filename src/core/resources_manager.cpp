@@ -1,0 +1,61 @@
+#include "core/resources_manager.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "core/save_system_manager.h"
+#include "feedback/in_game_panel.h"
+#include "feedback/ui_controller.h"
+#include "platform/log.h"
+
+namespace tt {
+namespace {
+
+constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
+constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+
+// a + b held to the 32-bit range (b is clamped first so the sum itself cannot overflow).
+int SaturatedAdd(int a, int64_t b) {
+    const int64_t sum = static_cast<int64_t>(a) + std::clamp(b, 2 * kMin, 2 * kMax);
+    return static_cast<int>(std::clamp(sum, kMin, kMax));
+}
+
+// The HUD, when the level has one.
+InGamePanel* Hud() {
+    if (!UIController::instance) return nullptr;
+    return UIController::instance->inGamePanel.get();
+}
+
+}  // namespace
+
+void ResourcesManager::UpdateMoneyCount(int64_t value) {
+    moneyCount = SaturatedAdd(moneyCount, value);
+    if (InGamePanel* hud = Hud()) hud->UpdateMoneyCountTxt(moneyCount);
+    SaveSystemManager::SaveField("moneyCount", static_cast<int32_t>(moneyCount));
+}
+
+void ResourcesManager::UpdateResourceCount(int value, int resourceIndex) {
+    if (resourceIndex < 0 || static_cast<size_t>(resourceIndex) >= resourcesList.size()) {
+        log::Warning("ResourcesManager: no resource at index " + std::to_string(resourceIndex) +
+                     " (resourcesList has " + std::to_string(resourcesList.size()) +
+                     " entries); count change of " + std::to_string(value) + " ignored.");
+        return;
+    }
+    ResourceStat& stat = resourcesList[static_cast<size_t>(resourceIndex)];
+    stat.resourceCount = SaturatedAdd(stat.resourceCount, value);
+    if (InGamePanel* hud = Hud()) hud->UpdateResourceCountTxt(stat.resourceCount, resourceIndex);
+}
+
+void ResourcesManager::SetUpResourcesSave() {
+    moneyCount = SaveSystemManager::LoadField("moneyCount", static_cast<int32_t>(moneyCount));
+    if (InGamePanel* hud = Hud()) hud->UpdateMoneyCountTxt(moneyCount);
+    for (size_t i = 0; i < resourcesList.size(); ++i) {
+        ResourceStat& stat = resourcesList[i];
+        stat.resourceCount = SaveSystemManager::LoadField(stat.resourceName,
+                                                          static_cast<int32_t>(stat.resourceCount));
+        if (InGamePanel* hud = Hud())
+            hud->UpdateResourceCountTxt(stat.resourceCount, static_cast<int>(i));
+    }
+}
+
+}  // namespace tt

@@ -1,0 +1,25 @@
+#include "feedback/ui_controller.h"
+
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/scene_object.h"
+
+namespace tt {
+
+void UIController::Awake() {
+    instance = this;
+}
+
+void UIController::OnDestroy() {
+    if (instance.get() == this) instance.reset();
+}
+
+void UIController::Update() {
+    if (!engine().input().pointerPressedThisFrame()) return;
+    InGamePanel* panel = inGamePanel.get();
+    if (!panel) return;
+    if (SceneObject* hint = panel->dragToMoveObj.get(); hint && hint->activeInHierarchy())
+        hint->SetActive(false);
+}
+
+}  // namespace tt

@@ -1,0 +1,27 @@
+// The game level's UI holder: every start in the level reaches the HUD
+// through UIController::instance->inGamePanel. It also hides the drag hint at
+// the player's next touch.
+#pragma once
+
+#include "feedback/in_game_panel.h"
+#include "platform/component.h"
+#include "platform/handle.h"
+#include "platform/reflection.h"
+
+namespace tt {
+
+class UIController : public ComponentOf<UIController> {
+public:
+    TT_COMPONENT(UIController);
+
+    static inline Handle<UIController> instance;  // set in Awake
+
+    Handle<InGamePanel> inGamePanel;  // the HUD
+
+    void Awake() override;
+    void OnDestroy() override;
+    void Update() override;  // a touch while the drag hint shows hides it
+    void Reflect(FieldVisitor& v) override { Field(v, "inGamePanel", inGamePanel); }
+};
+
+}  // namespace tt
