@@ -177,6 +177,11 @@ TEST(Runner, a_short_session_answers_each_command_with_one_json_line) {
         "find Island/Nowhere\n"
         "children Island\n"
         "children /\n"
+        "get Canvas/Label Text text\n"
+        "set Canvas/Label Text fontSize 52.5\n"
+        "get Canvas/Label Text *\n"
+        "click \"Canvas/Show Shed\"\n"
+        "find \"Island/Hidden Shed\"\n"
         "store-set Coins int 42\n"
         "store Coins\n"
         "store-set Name string \"Ada  Lovelace\"\n"
@@ -188,7 +193,7 @@ TEST(Runner, a_short_session_answers_each_command_with_one_json_line) {
         "quit\n"
         "time\n");
     ASSERT_EQ(r.exitCode, 0) << Errors(r);
-    ASSERT_EQ(r.answers.size(), 17u) << Errors(r);
+    ASSERT_EQ(r.answers.size(), 22u) << Errors(r);
     for (const json& a : r.answers) EXPECT_EQ(a["ok"], true) << a;
     const auto& a = r.answers;
 
@@ -212,21 +217,29 @@ TEST(Runner, a_short_session_answers_each_command_with_one_json_line) {
     EXPECT_EQ(children[0]["active"], true);
     EXPECT_EQ(children[1]["name"], "Hidden Shed");
     EXPECT_EQ(children[1]["active"], false);
-    EXPECT_EQ(a[7]["children"][0]["name"], "Island");
+    EXPECT_EQ(a[7]["children"].size(), 2u);
+    EXPECT_EQ(a[7]["children"][1]["components"], json({"Canvas"}));
 
-    EXPECT_EQ(a[8]["value"], 42);
-    EXPECT_EQ(a[9]["kind"], "int");
-    EXPECT_EQ(a[9]["value"], 42);
-    EXPECT_EQ(a[10]["value"], "Ada  Lovelace");
-    EXPECT_EQ(a[11]["exists"], false);
-    EXPECT_EQ(a[12]["backend"], "memory");
-    EXPECT_EQ(a[12]["entries"].size(), 2u);
+    EXPECT_EQ(a[8]["value"], "Hello");
+    EXPECT_EQ(a[9]["value"], 52.5);
+    EXPECT_EQ(a[10]["value"]["fontSize"], 52.5);
+    EXPECT_EQ(a[10]["value"]["text"], "Hello");
+    EXPECT_EQ(a[12]["active"], true);  // the click ran the button's action list
 
-    EXPECT_EQ(a[13]["objects"], 3);
-    EXPECT_TRUE(a[13]["routines"].is_number());
-    EXPECT_TRUE(a[14]["lines"].is_array());
-    EXPECT_TRUE(a[15]["events"].is_array());
-    EXPECT_EQ(a[16]["quit"], true);  // and the time after it is never read
+    EXPECT_EQ(a[13]["value"], 42);
+    EXPECT_EQ(a[14]["kind"], "int");
+    EXPECT_EQ(a[14]["value"], 42);
+    EXPECT_EQ(a[15]["value"], "Ada  Lovelace");
+    EXPECT_EQ(a[16]["exists"], false);
+    EXPECT_EQ(a[17]["backend"], "memory");
+    EXPECT_EQ(a[17]["entries"].size(), 2u);
+
+    EXPECT_EQ(a[18]["objects"], 8);
+    EXPECT_TRUE(a[18]["routines"].is_number());
+    EXPECT_TRUE(a[18]["tweens"].is_number());
+    EXPECT_TRUE(a[19]["lines"].is_array());
+    EXPECT_TRUE(a[20]["events"].is_array());
+    EXPECT_EQ(a[21]["quit"], true);  // and the time after it is never read
 }
 
 TEST(Runner, the_level_list_starts_the_game_level_at_entry_1) {
@@ -263,6 +276,10 @@ TEST(Runner, malformed_commands_get_an_error_that_says_what_and_the_run_goes_on)
         {"release /", "names at least one object"},
         {"get Island Mover speed", "has no component 'Mover'"},
         {"get Island", "get needs COMPONENT"},
+        {"get Canvas/Label Text nope", "Text has no field"},
+        {"set Canvas/Label Text fontSize \"big\"", "expected a number"},
+        {"set \"Canvas/Show Shed\" Button onClick [{\"target\":\"Nowhere\"}]", "Nowhere"},
+        {"click Canvas/Locked/Buy", "not interactable (canvas group on 'Canvas/Locked'"},
         {"set Island Mover speed", "needs a JSON value"},
         {"set Island Mover speed {oops", "is not a JSON value"},
         {"set Island Mover speed " + std::string(100, '['), "nests deeper"},

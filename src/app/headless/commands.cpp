@@ -376,8 +376,10 @@ json CommandRunner::Key(WordCursor& c) {
     Words w;
     json error;
     if (!TakeWords(c, "key", {"NAME"}, w, error)) return error;
-    if (!engine_.input().PressKey(w[0])) return Failure("unknown key " + Quote(w[0]));
-    return {{"ok", true}, {"key", w[0]}};
+    if (!engine_.input().PressKey(w[0]))
+        return Failure("unknown key " + Quote(w[0]) +
+                       " (keys: A-Z, 0-9, Space, Enter, Escape, Up, ...)");
+    return {{"ok", true}, {"key", Input::CanonicalKeyName(w[0])}};
 }
 
 json CommandRunner::Touch(WordCursor& c) {

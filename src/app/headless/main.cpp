@@ -15,20 +15,21 @@ namespace {
 
 constexpr int kExitBadInput = 2;
 
-void PrintLine(const nlohmann::json& answer) {
+// Prints `answer` on one line with `lead` as its first key, where a reader
+// (or a person) looks first.
+void PrintLine(const nlohmann::json& answer, const char* lead) {
     // Replace rather than throw on bytes that are not UTF-8: a field may hold
     // anything the game put there, and the answer must still be one JSON line.
     auto dump = [](const nlohmann::json& j) {
         return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     };
     std::string text;
-    if (auto ok = answer.find("ok"); answer.is_object() && ok != answer.end() && ok->is_boolean()) {
-        // "ok" first, so a reader (or a person) sees the outcome at the start.
+    if (auto first = answer.find(lead); answer.is_object() && first != answer.end()) {
         nlohmann::json rest = answer;
-        rest.erase("ok");
+        rest.erase(lead);
         const std::string body = dump(rest);
-        text = std::string("{\"ok\":") + (ok->get<bool>() ? "true" : "false") +
-               (body.size() > 2 ? "," + body.substr(1) : "}");
+        text =
+            "{" + dump(lead) + ":" + dump(*first) + (body.size() > 2 ? "," + body.substr(1) : "}");
     } else {
         text = dump(answer);
     }
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
     }
     RegisterAllTypes();
     if (options.listComponents) {
-        for (const nlohmann::json& type : DescribeTypes()) PrintLine(type);
+        for (const nlohmann::json& type : DescribeTypes()) PrintLine(type, "type");
         return 0;
     }
 
@@ -81,7 +82,7 @@ int main(int argc, char** argv) {
     while (!runner.done()) {
         std::optional<CommandLine> line = reader.Next();
         if (!line) break;
-        if (std::optional<nlohmann::json> answer = runner.Answer(*line)) PrintLine(*answer);
+        if (std::optional<nlohmann::json> answer = runner.Answer(*line)) PrintLine(*answer, "ok");
     }
     if (commands != stdin) std::fclose(commands);
     return 0;
