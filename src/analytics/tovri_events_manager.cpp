@@ -1,0 +1,140 @@
+#include "analytics/tovri_events_manager.h"
+
+#include <cmath>
+
+#include "platform/devices.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/scene.h"
+#include "platform/scene_object.h"
+
+namespace tt {
+
+namespace {
+// A failing or missing SDK must never disturb play, so every call goes through these.
+PublisherSdk* Publisher() {
+    Engine* e = Engine::Current();
+    return e ? e->devices().publisher.get() : nullptr;
+}
+AnalyticsSdk* Analytics() {
+    Engine* e = Engine::Current();
+    return e ? e->devices().analytics.get() : nullptr;
+}
+void LogTagged(const std::string& text) {
+    log::Info(std::string("[") + TovriEventsManager::kAnalyticsSdkName + "] - " + text);
+}
+void LogEvents(const std::string& text) {
+    log::Info("[Events] - " + text);
+}
+}  // namespace
+
+const char* TovriEventsManager::CategoryName(EventCategories eventCategory) {
+    switch (eventCategory) {
+        case EventCategories::none:
+            return "none";
+        case EventCategories::Iteration2_Tutorial:
+            return "Iteration2_Tutorial";
+        case EventCategories::Iteration2_Islands:
+            return "Iteration2_Islands";
+        case EventCategories::Iteration2_Characters:
+            return "Iteration2_Characters";
+        case EventCategories::Iteration2_Floors:
+            return "Iteration2_Floors";
+        case EventCategories::Iteration2_Houses:
+            return "Iteration2_Houses";
+    }
+    return "none";
+}
+
+std::string TovriEventsManager::GetFixedString(const std::string& eventName,
+                                               EventCategories eventCategory) {
+    if (eventCategory == EventCategories::none) return eventName;
+    return std::string(CategoryName(eventCategory)) + ": " + eventName;
+}
+
+void TovriEventsManager::Awake() {
+    if (instance && instance.get() != this) {
+        // A manager from an earlier load lives on; this copy does nothing at all.
+        scene().Destroy(&object());
+        return;
+    }
+    instance = this;
+    if (AnalyticsSdk* a = Analytics()) a->Initialize();
+    scene().KeepAcrossLoads(&object());  // its whole root object lives on
+}
+
+void TovriEventsManager::OnDestroy() {
+    if (instance.get() == this) instance = nullptr;
+}
+
+void TovriEventsManager::Reflect(FieldVisitor& v) {
+    Field(v, "playtimeProgressionStarted", playtimeProgressionStarted);
+}
+
+void TovriEventsManager::CallGameplayStarted() {
+    if (PublisherSdk* p = Publisher()) p->GameplayStarted();
+    if (AnalyticsSdk* a = Analytics()) a->Event("GameplayStarted");
+    LogTagged("GameplayStarted Event Called!");
+}
+
+void TovriEventsManager::CallTutorialStepStarted(int activeTutorialIndex,
+                                                 const std::string& tutorialStepName) {
+    const std::string name = GetFixedString(tutorialStepName, EventCategories::Iteration2_Tutorial);
+    lastStartedStep_ = activeTutorialIndex;
+    if (PublisherSdk* p = Publisher()) p->TutorialStepStarted(activeTutorialIndex);
+    if (AnalyticsSdk* a = Analytics()) a->Event(name);
+    LogEvents("TutorialStepStarted Event Called! Result: " + name);
+}
+
+void TovriEventsManager::CallTutorialStepCompleted(const std::string& tutorialStepName) {
+    const std::string name = GetFixedString(tutorialStepName, EventCategories::Iteration2_Tutorial);
+    // The report names no step; the one completed is the one last started.
+    if (PublisherSdk* p = Publisher()) p->TutorialStepCompleted(lastStartedStep_);
+    if (AnalyticsSdk* a = Analytics()) a->Event(name);
+    LogEvents("TutorialStepCompleted Event Called! Result: " + name);
+}
+
+void TovriEventsManager::CallProgressionEvent(const std::string& IslandName, int IslandIndex) {
+    if (AnalyticsSdk* a = Analytics()) a->Event("Island Unlocked: " + std::to_string(IslandIndex));
+    LogTagged("Island Unlock Event Called! Result: " + std::to_string(IslandIndex) + "_" +
+              IslandName);
+}
+
+void TovriEventsManager::CustomEvent(const std::string& eventName, EventCategories eventCategory) {
+    const std::string name = GetFixedString(eventName, eventCategory);
+    if (AnalyticsSdk* a = Analytics()) a->Event(name);
+    if (PublisherSdk* p = Publisher()) p->ProgressionEvent(name, 0);
+    LogEvents("Custom Event Sent: " + name);
+}
+
+void TovriEventsManager::CustomEvent(float value, const std::string& eventName,
+                                     EventCategories eventCategory) {
+    const std::string name = GetFixedString(eventName, eventCategory);
+    if (AnalyticsSdk* a = Analytics()) a->Event(name, value);
+    // Truncation toward zero; out-of-range values are clamped rather than overflowing.
+    int intValue = 0;
+    if (std::isfinite(value)) {
+        const double t = std::trunc(double(value));
+        intValue = t >= 2147483647.0 ? 2147483647 : t <= -2147483648.0 ? -2147483647 - 1 : int(t);
+    }
+    if (PublisherSdk* p = Publisher()) p->ProgressionEvent(name, intValue);
+    LogEvents("Custom Event Sent: " + name);
+}
+
+void TovriEventsManager::StartPlayTimeForAnalytics() {
+    if (playtimeProgressionStarted) return;
+    playtimeProgressionStarted = true;
+    playTimeClock_ = StartRoutine(PlayTimeRoutine());
+}
+
+Routine TovriEventsManager::PlayTimeRoutine() {
+    int minutes = 0;
+    while (true) {
+        co_await WaitRealSeconds(60);
+        ++minutes;
+        if (AnalyticsSdk* a = Analytics()) a->Event("PlayTimeReached: " + std::to_string(minutes));
+        LogTagged("PlayTimeReached Event Called! Result: " + std::to_string(minutes));
+    }
+}
+
+}  // namespace tt

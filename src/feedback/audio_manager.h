@@ -1,0 +1,56 @@
+// Named sounds: the level lists them, game code asks for them by name, and
+// each play request is handled by the sound's play mode. The music is one of
+// the sounds, named by musicName. Held by GameManager, whose object carries
+// the audio sources and runs the waiting routines.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/handle.h"
+#include "platform/reflection.h"
+
+namespace tt {
+
+// How a play request is handled when the sound may already be playing.
+enum class SoundPlayMode : int {
+    Once = 0,       // plays the first time it is asked for in a run, never again
+    Overwrite = 1,  // plays from the start, cutting off a play in progress
+    Wait = 2,       // plays once the play in progress has ended
+    Duplicate = 3,  // plays on a temporary source of its own, over any play in progress
+};
+
+struct Sound {
+    SoundPlayMode soundPlayMode = SoundPlayMode::Overwrite;
+    std::string name;  // lookup name
+    std::string clip;  // audio clip name
+    float volume = 1;  // 0..1
+    float pitch = 1;   // 0.1..3
+    bool loop = false;
+    Handle<AudioSource> source;  // the sound's own player, made by SetupSources
+    bool onceDone = false;       // played once already (Once); lives for one run
+
+    void Reflect(FieldVisitor& v);
+};
+
+struct AudioManager {
+    std::string musicName = "theme";  // the sound that is the background music
+    bool SoundMuted = false;          // every sound but the music is silenced
+    bool MusicMuted = false;
+    std::vector<Sound> sounds;
+
+    void SetupSources();  // one source per sound on GameManager's object, then the music
+    void PlayAudio(const std::string& soundName);  // by the sound's play mode
+    void StopAudio(const std::string& soundName);
+    void ToggleMusic();   // mutes or restores the music
+    void ToggleSounds();  // mutes or restores every other sound
+
+    Sound* FindSound(
+        std::string_view soundName);  // first with that name; null, with a warning, when none
+
+    void Reflect(FieldVisitor& v);
+};
+
+}  // namespace tt
