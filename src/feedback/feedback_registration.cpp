@@ -1,7 +1,9 @@
 #include "feedback/feedback_registration.h"
 
+#include "feedback/fps_counter.h"
 #include "feedback/in_game_panel.h"
 #include "feedback/material_hud_box.h"
+#include "feedback/splash_screen.h"
 #include "feedback/ui_controller.h"
 #include "platform/type_registration.h"
 
@@ -20,6 +22,11 @@ void RegisterFeedbackComponents() {
     AddOperation(panel, "ResetProgress", &InGamePanel::ResetProgress);
     AddOperation(panel, "SetVibrationIcon", &InGamePanel::SetVibrationIcon);
     // --- end of HUD and panels ---
+
+    // --- splash level and frame counter ---
+    RegisterComponentType<SplashScreenController>();
+    RegisterComponentType<FPSCounter>();
+    // --- end of splash level and frame counter ---
 }
 
 }  // namespace tt

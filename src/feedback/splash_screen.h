@@ -1,0 +1,24 @@
+// The splash level's only behaviour: after one second of real time it hands
+// over to the game level, replacing itself.
+#pragma once
+
+#include "platform/component.h"
+#include "platform/reflection.h"
+#include "platform/routine.h"
+
+namespace tt {
+
+class SplashScreenController : public ComponentOf<SplashScreenController> {
+public:
+    TT_COMPONENT(SplashScreenController);
+
+    int sceneIndexToLoad = 1;  // index in the level list of the level that follows
+
+    void Start() override;
+    void Reflect(FieldVisitor& v) override { Field(v, "sceneIndexToLoad", sceneIndexToLoad); }
+
+private:
+    Routine LoadAfterSplash();
+};
+
+}  // namespace tt
