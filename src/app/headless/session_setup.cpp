@@ -57,8 +57,15 @@ std::string Session::Start() {
     LevelList list;
     if (useList) {
         list = LoadLevelList(listPath);
-        if (!list.ok) return list.error;
-        engine_->SetLevelLoader(MakeLevelLoader(list));
+        if (list.ok) {
+            engine_->SetLevelLoader(MakeLevelLoader(list));
+        } else if (listGiven || options_.levelFile.empty()) {
+            return list.error;
+        } else {
+            // The level to play is named; a broken default list only costs the
+            // game its level changes, so say so and play.
+            log::Warning(list.error + " (levels asked for by index will not load)");
+        }
     }
 
     if (!options_.levelFile.empty()) {
