@@ -50,6 +50,7 @@ void GameManager::Start() {
     hapticManager.SetUpHaptics();
 }
 
+// Empty until the upgrade records (upgradeStats, SaveUpgrade, Upgrade_0/1) are added.
 void GameManager::LoadUpgradesValues() {}
 
 void GameManager::OnClickSpeedUpGame() {
