@@ -195,7 +195,13 @@ std::optional<json> CommandRunner::Answer(const CommandLine& line) {
     std::string name, why;
     if (!cursor.Next(name, &why)) return Failure(why);
     try {
+        const size_t logBefore = log::Lines().size();
         json answer = Dispatch(name, cursor);
+        // Errors the game logged meanwhile (a save that failed, a level that did
+        // not load) ride along, so a bot sees them with the command that caused them.
+        const auto& lines = log::Lines();
+        for (size_t i = logBefore; answer.value("ok", false) && i < lines.size(); ++i)
+            if (lines[i].level == LogLevel::Error) answer["errors"].push_back(lines[i].text);
         if (engine_.quitRequested()) {
             done_ = true;
             if (answer.value("ok", false)) answer["quit"] = true;
