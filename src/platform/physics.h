@@ -27,7 +27,7 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/broadphase.h"
@@ -40,7 +40,6 @@ class Scene;
 class SceneObject;
 class Component;
 class Volume;
-class CharacterMover;
 
 enum class QueryTriggers : uint8_t { Include, Ignore };
 
@@ -65,7 +64,7 @@ public:
     bool OverlapShape(const WorldShape& shape, int layerMask, QueryTriggers triggers,
                       std::vector<Volume*>* hits = nullptr);
 
-    // Contacts as of the last step (and ended since).
+    // Contacts as of the last step, less those ended since (a volume disabled, a body gone).
     bool InContact(const Volume& a, const Volume& b) const;
     size_t contactCount() const { return contacts_.size(); }
     size_t volumeCount() const { return live_.size(); }

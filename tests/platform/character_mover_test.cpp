@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/body.h"
 #include "platform/character_mover.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
@@ -163,6 +164,19 @@ TEST_F(CharacterMoverTest, what_it_runs_into_gets_one_collision_call) {
     gCalls.clear();
     for (int i = 0; i < 30; ++i) Walk({0, 0, 0.1f});
     EXPECT_EQ(CountCalls("Player.Collide(Rock)"), 1);
+}
+
+TEST_F(CharacterMoverTest, a_front_part_with_its_own_body_reports_what_it_runs_into) {
+    // A car: the mover on the root, and a solid nose that reaches past it.
+    SceneObject* nose = scene.CreateObject("Nose", player);
+    nose->SetLocalPosition({0, 1, 0.6f});
+    nose->AddComponent<Body>();
+    nose->AddComponent<BoxVolume>()->halfExtents = {0.4f, 0.3f, 0.3f};
+    nose->AddComponent<ContactLog>();
+    Solid("Fence", {0, 1, 3}, {2, 1, 0.5f}, kWallLayer);
+    for (int i = 0; i < 40; ++i) Walk({0, 0, 0.1f});  // its own nose does not block it
+    EXPECT_EQ(CountCalls("Nose.Collide(Fence)"), 1);
+    EXPECT_EQ(CountCalls("Nose.Collide(Player)"), 0);
 }
 
 // The forward probe of a walking character: a box just ahead that must find
