@@ -250,6 +250,25 @@ TEST(Runner, the_level_list_starts_the_game_level_at_entry_1) {
     EXPECT_EQ(r.answers[0]["exists"], true);
 }
 
+TEST(Runner, a_level_change_asked_for_by_the_game_loads_through_the_level_list) {
+    RunResult r = RunRunner({"--levels", kFixtures + "/levels.json", "--level",
+                             kFixtures + "/handover_splash.json", "--memory-store"},
+                            "find Island\nrun 2\nfind Island/Dock\nstats\n");
+    ASSERT_EQ(r.exitCode, 0) << Errors(r);
+    ASSERT_EQ(r.answers.size(), 4u) << Errors(r);
+    EXPECT_EQ(r.answers[0]["exists"], false);
+    EXPECT_EQ(r.answers[2]["exists"], true);
+    EXPECT_EQ(r.answers[3]["level"], 1);
+}
+
+TEST(Runner, without_options_it_plays_the_game_level) {
+    RunResult r = RunRunner({"--memory-store"}, "step 2\nstats\n");
+    ASSERT_EQ(r.exitCode, 0) << Errors(r);
+    ASSERT_EQ(r.answers.size(), 2u) << Errors(r);
+    EXPECT_EQ(r.answers[1]["level"], 1);
+    EXPECT_GT(r.answers[1]["objects"].get<int>(), 0);
+}
+
 TEST(Runner, malformed_commands_get_an_error_that_says_what_and_the_run_goes_on) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"jump 3", "unknown command 'jump'"},

@@ -1,0 +1,257 @@
+// The desktop game in a real window under a virtual X display: screenshots of
+// what it draws, and pointer and key events played through its window input.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kGame = std::string(THUMBTOWN_BINARY_DIR) + "/src/app/thumbtown";
+const std::string kFixtures = std::string(THUMBTOWN_SOURCE_DIR) + "/tests/app/fixtures";
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;  // standard output and error together
+};
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    const unsigned char* At(int x, int y) const { return &rgb[(y * width + x) * 3]; }
+};
+
+Picture ReadPng(const std::string& path) {
+    Picture p;
+    int channels = 0;
+    unsigned char* data = stbi_load(path.c_str(), &p.width, &p.height, &channels, 3);
+    if (data) {
+        p.rgb.assign(data, data + p.width * p.height * 3);
+        stbi_image_free(data);
+    }
+    return p;
+}
+
+// Pixels in a rectangle for which `test(r, g, b)` holds.
+template <class Test>
+int CountPixels(const Picture& p, int x0, int y0, int x1, int y1, Test test) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* c = p.At(x, y);
+            if (test(c[0], c[1], c[2])) ++n;
+        }
+    return n;
+}
+
+bool IsRed(int r, int g, int b) { return r > 230 && g < 30 && b < 30; }
+
+class WindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!fs::exists(kGame)) {
+            skipReason_ = "the window front end is not built here";
+            return;
+        }
+        if (!StartDisplay()) skipReason_ = "no virtual X display could be started (Xvfb)";
+    }
+
+    static void TearDownTestSuite() {
+        if (xvfb_ > 0) {
+            kill(xvfb_, SIGTERM);
+            waitpid(xvfb_, nullptr, 0);
+            xvfb_ = -1;
+        }
+    }
+
+    void SetUp() override {
+        if (!skipReason_.empty()) GTEST_SKIP() << skipReason_;
+        dir_ = fs::temp_directory_path() /
+               ("thumbtown_window_" + std::to_string(getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+
+    void TearDown() override {
+        if (!HasFailure() && !dir_.empty()) fs::remove_all(dir_);
+    }
+
+    // Runs the game in the test's folder on the virtual display.
+    RunResult Run(const std::string& arguments) const {
+        std::string command = "cd '" + dir_.string() + "' && DISPLAY=:" +
+                              std::to_string(display_) + " timeout 120 '" + kGame + "' " +
+                              arguments + " 2>&1";
+        RunResult result;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return result;
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+        int status = pclose(pipe);
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return result;
+    }
+
+    std::string InDir(const std::string& name) const { return (dir_ / name).string(); }
+
+    void WriteFile(const std::string& name, const std::string& text) const {
+        std::ofstream(dir_ / name) << text;
+    }
+
+private:
+    // Xvfb on the first free display from a number that differs between test
+    // processes, since ctest runs them side by side.
+    static bool StartDisplay() {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            int display = 100 + (getpid() * 7 + attempt * 13) % 400;
+            if (fs::exists("/tmp/.X" + std::to_string(display) + "-lock")) continue;
+            pid_t pid = fork();
+            if (pid < 0) return false;
+            if (pid == 0) {
+                freopen("/dev/null", "w", stdout);
+                freopen("/dev/null", "w", stderr);
+                std::string name = ":" + std::to_string(display);
+                execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1920x1080x24", "-nolisten",
+                       "tcp", static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
+            for (int wait = 0; wait < 200; ++wait) {
+                if (waitpid(pid, nullptr, WNOHANG) == pid) break;  // lost the race, or no Xvfb
+                if (fs::exists(socket)) {
+                    xvfb_ = pid;
+                    display_ = display;
+                    return true;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        return false;
+    }
+
+    static inline pid_t xvfb_ = -1;
+    static inline int display_ = 0;
+    static inline std::string skipReason_;
+    fs::path dir_;
+};
+
+TEST_F(WindowTest, screenshot_shows_the_scene_and_the_money_counter_in_the_hud) {
+    RunResult run = Run("--level '" + kFixtures + "/window_level.json' --memory-store --frames 5 "
+                        "--size 540x960 --screenshot shot.png");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    Picture shot = ReadPng(InDir("shot.png"));
+    ASSERT_EQ(shot.width, 540);
+    ASSERT_EQ(shot.height, 960);
+
+    // Not blank: sea at the top, the island's grass below, and plenty of shades.
+    auto isSea = [](int r, int g, int b) { return b > 150 && b > r + 60 && b > g + 20; };
+    auto isGrass = [](int r, int g, int b) { return g > 150 && g > r + 40 && g > b + 40; };
+    EXPECT_GT(CountPixels(shot, 0, 100, 540, 230, isSea), 20000);
+    EXPECT_GT(CountPixels(shot, 0, 600, 540, 900, isGrass), 100000);
+
+    // The money counter: a dark box at the top centre with light lettering in it.
+    auto isDark = [](int r, int g, int b) { return r < 60 && g < 60 && b < 80; };
+    auto isLight = [](int r, int g, int b) { return r > 220 && g > 220 && b > 220; };
+    EXPECT_GT(CountPixels(shot, 165, 30, 375, 100, isDark), 5000);
+    EXPECT_GT(CountPixels(shot, 200, 45, 340, 85, isLight), 400);
+    // The lettering is where the box is, not anywhere else along the top.
+    EXPECT_EQ(CountPixels(shot, 0, 20, 150, 110, isLight), 0);
+}
+
+TEST_F(WindowTest, clicking_a_button_through_the_window_runs_its_click_actions) {
+    RunResult run = Run("--level '" + kFixtures + "/window_level.json' --memory-store --frames 10 "
+                        "--size 540x960 --script '" + kFixtures + "/window_click.script'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    Picture before = ReadPng(InDir("before.png"));
+    Picture after = ReadPng(InDir("after.png"));
+    ASSERT_EQ(before.width, 540);
+    ASSERT_EQ(after.width, 540);
+    // The click's action shows a red band along the bottom of the HUD.
+    EXPECT_EQ(CountPixels(before, 0, 850, 540, 960, IsRed), 0);
+    EXPECT_GT(CountPixels(after, 0, 850, 540, 960, IsRed), 540 * 100);
+}
+
+TEST_F(WindowTest, a_press_released_off_the_button_does_not_click_it) {
+    WriteFile("drag_off.script",
+              "4 move 270 480\n4 press\n6 move 270 800\n8 release\n12 screenshot after.png\n");
+    RunResult run = Run("--level '" + kFixtures + "/window_level.json' --memory-store --frames 14 "
+                        "--size 540x960 --script drag_off.script");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    Picture after = ReadPng(InDir("after.png"));
+    ASSERT_EQ(after.width, 540);
+    EXPECT_EQ(CountPixels(after, 0, 850, 540, 960, IsRed), 0);
+}
+
+TEST_F(WindowTest, escape_opens_the_pause_menu_whose_quit_button_ends_the_game) {
+    // At 540x960 the menu's Quit button is centred at (270, 594).
+    WriteFile("quit.script", "3 key Escape\n5 screenshot paused.png\n6 click 270 594\n");
+    RunResult run = Run("--level '" + kFixtures + "/window_level.json' --memory-store "
+                        "--frames 300 --size 540x960 --script quit.script");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("quit: chosen in the pause menu"), std::string::npos) << run.output;
+    Picture paused = ReadPng(InDir("paused.png"));
+    ASSERT_EQ(paused.width, 540);
+    // The menu's red Quit button is drawn where the click went.
+    auto isQuitRed = [](int r, int g, int b) { return r > 190 && g < 110 && b < 100; };
+    EXPECT_GT(CountPixels(paused, 150, 570, 390, 620, isQuitRed), 5000);
+}
+
+TEST_F(WindowTest, clicks_on_the_game_are_ignored_while_the_pause_menu_is_open) {
+    WriteFile("paused_click.script",
+              "3 key Escape\n6 click 270 480\n10 key Escape\n14 screenshot after.png\n");
+    RunResult run = Run("--level '" + kFixtures + "/window_level.json' --memory-store --frames 16 "
+                        "--size 540x960 --script paused_click.script");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    Picture after = ReadPng(InDir("after.png"));
+    ASSERT_EQ(after.width, 540);
+    EXPECT_EQ(CountPixels(after, 0, 850, 540, 960, IsRed), 0);
+}
+
+TEST_F(WindowTest, bad_input_is_refused_with_what_and_where) {
+    struct Case {
+        const char* name;
+        std::string arguments;
+        std::string expected;
+    };
+    WriteFile("bad.script", "3 move 10 10\n4 wiggle 2\n");
+    WriteFile("broken.json", "{\"name\": \"Broken\", \"objects\": [{\"name\": \"A\", \"position\": [1]}]}");
+    const Case cases[] = {
+        {"unknown script event", "--memory-store --frames 2 --script bad.script",
+         "bad.script:2: unknown event 'wiggle'"},
+        {"broken level", "--level broken.json --memory-store --frames 2", "broken.json"},
+        {"missing level", "--level nowhere.json --memory-store --frames 2", "nowhere.json"},
+        {"bad size", "--size 12xlots --frames 2", "--size: '12xlots'"},
+        {"screenshot without frames", "--screenshot x.png", "--screenshot needs --frames"},
+    };
+    for (const Case& c : cases) {
+        RunResult run = Run(c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.name << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.expected), std::string::npos) << c.name << "\n" << run.output;
+    }
+}
+
+TEST_F(WindowTest, benchmark_prints_median_and_99th_percentile_frame_times) {
+    RunResult run = Run("--demo-scene 200 --memory-store --bench-frames 20 --size 320x240");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("bench: 20 frames at 320x240: median "), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find(" ms, p99 "), std::string::npos) << run.output;
+}
+
+}  // namespace
