@@ -52,6 +52,26 @@ MeshData BuildPlane() {
     return m;
 }
 
+MeshData BuildGrid(int cells) {
+    MeshData m;
+    const Vec3 up = Vec3::Up();
+    for (int z = 0; z <= cells; ++z)
+        for (int x = 0; x <= cells; ++x)
+            m.AddVertex({static_cast<float>(x) / static_cast<float>(cells) - 0.5f, 0,
+                         static_cast<float>(z) / static_cast<float>(cells) - 0.5f},
+                        up);
+    for (int z = 0; z < cells; ++z)
+        for (int x = 0; x < cells; ++x) {
+            auto a = static_cast<uint16_t>(z * (cells + 1) + x);
+            auto b = static_cast<uint16_t>(a + 1);
+            auto c = static_cast<uint16_t>(a + cells + 1);
+            auto d = static_cast<uint16_t>(c + 1);
+            m.AddTriangle(a, b, d);
+            m.AddTriangle(a, d, c);
+        }
+    return m;
+}
+
 namespace {
 
 // A flat disc at height y facing `normalY` (+1 or -1).
@@ -177,24 +197,41 @@ MeshData BuildCapsule(float heightOverDiameter, int segments, int rings) {
     return m;
 }
 
-MeshData BuildShape(Shape shape) {
+namespace {
+constexpr int kSegments[kDetailLevels] = {22, 14, 8};
+constexpr int kRings[kDetailLevels] = {14, 9, 6};
+int Clamped(int detail) {
+    return std::clamp(detail, 0, kDetailLevels - 1);
+}
+}  // namespace
+
+bool HasDetailLevels(Shape shape) {
+    return shape != Shape::Box && shape != Shape::Plane;
+}
+
+MeshData BuildShape(Shape shape, int detail) {
+    const int segments = kSegments[Clamped(detail)], rings = kRings[Clamped(detail)];
     switch (shape) {
         case Shape::Box:
             return BuildBox();
         case Shape::Plane:
             return BuildPlane();
         case Shape::Cylinder:
-            return BuildCylinder(24);
+            return BuildCylinder(segments);
         case Shape::Cone:
-            return BuildCone(24);
+            return BuildCone(segments);
         case Shape::Sphere:
-            return BuildSphere(24, 16);
+            return BuildSphere(segments, rings);
         case Shape::Capsule:
-            return BuildCapsule(2.0f, 24, 16);
+            return BuildCapsule(2.0f, segments, rings);
         case Shape::None:
             break;
     }
     return {};
+}
+
+MeshData BuildCapsuleShape(float heightOverDiameter, int detail) {
+    return BuildCapsule(heightOverDiameter, kSegments[Clamped(detail)], kRings[Clamped(detail)]);
 }
 
 }  // namespace tt::render

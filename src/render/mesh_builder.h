@@ -27,6 +27,7 @@ struct MeshData {
 
 MeshData BuildBox();
 MeshData BuildPlane();                 // the xz square, facing up
+MeshData BuildGrid(int cells);         // the same square cut into cells x cells quads
 MeshData BuildCylinder(int segments);  // axis along y
 MeshData BuildCone(int segments);      // base at y = -0.5, apex at y = +0.5
 MeshData BuildSphere(int segments, int rings);
@@ -34,6 +35,11 @@ MeshData BuildSphere(int segments, int rings);
 // squeezed into the unit box; its normals are stored so that they come out right
 // once the size stretches it back.
 MeshData BuildCapsule(float heightOverDiameter, int segments, int rings);
-MeshData BuildShape(Shape shape);  // default tessellation; empty for Shape::None
+// Tessellation for a level of detail: 0 fine (large on screen), 1 medium,
+// 2 coarse (far away, or in the shadow map); empty for Shape::None.
+MeshData BuildShape(Shape shape, int detail);
+MeshData BuildCapsuleShape(float heightOverDiameter, int detail);
+constexpr int kDetailLevels = 3;
+bool HasDetailLevels(Shape shape);  // false for boxes and planes, which have one
 
 }  // namespace tt::render

@@ -3,6 +3,7 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <map>
@@ -71,6 +72,27 @@ void Release(GpuMesh& mesh) {
     mesh = {};
 }
 
+// Wall time between calls with the GPU drained, when asked for; costs a
+// pipeline stall, so it is off unless a benchmark wants the split.
+class PassTimer {
+public:
+    explicit PassTimer(bool on) : on_(on), last_(std::chrono::steady_clock::now()) {
+        if (on_) glFinish();
+    }
+    float Lap() {
+        if (!on_) return 0;
+        glFinish();
+        auto now = std::chrono::steady_clock::now();
+        float ms = std::chrono::duration<float, std::milli>(now - last_).count();
+        last_ = now;
+        return ms;
+    }
+
+private:
+    bool on_;
+    std::chrono::steady_clock::time_point last_;
+};
+
 void SetColor(GLint location, Color c) {
     glUniform3f(location, c.r, c.g, c.b);
 }
@@ -86,7 +108,8 @@ struct Renderer::Impl {
     Font font;
     ShaderProgram lit, depth, water, ui;
     GLuint instanceBuffer = 0;
-    std::map<int, GpuMesh> meshes;
+    std::map<int, GpuMesh> meshes;  // by draw key
+    std::map<int, int> triangles;   // by draw key
     GpuMesh waterMesh;
     GLuint shadowTexture = 0, shadowFramebuffer = 0;
     int shadowSize = 0;
@@ -99,12 +122,17 @@ struct Renderer::Impl {
     std::vector<DrawItem> items;
     std::vector<Instance> instances;
 
-    GpuMesh& MeshFor(int key) {
-        auto it = meshes.find(key);
+    // Draw keys are mesh keys with the level of detail in the low bits.
+    static int DrawKey(int meshKey, int detail) { return meshKey * 4 + detail; }
+
+    GpuMesh& MeshFor(int drawKey) {
+        auto it = meshes.find(drawKey);
         if (it != meshes.end()) return it->second;
-        MeshData data = key >= kCapsuleKeyBase ? BuildCapsule(CapsuleProportionOf(key), 20, 12)
-                                               : BuildShape(static_cast<Shape>(key));
-        return meshes[key] = Upload(data, instanceBuffer);
+        const int key = drawKey / 4, detail = drawKey % 4;
+        MeshData data = key >= kCapsuleKeyBase ? BuildCapsuleShape(CapsuleProportionOf(key), detail)
+                                               : BuildShape(static_cast<Shape>(key), detail);
+        triangles[drawKey] = static_cast<int>(data.indices.size() / 3);
+        return meshes[drawKey] = Upload(data, instanceBuffer);
     }
 
     bool EnsureShadowMap(int size) {
@@ -147,6 +175,7 @@ struct Renderer::Impl {
             glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr,
                                     static_cast<GLsizei>(j - i));
             ++stats.drawCalls;
+            stats.triangles += triangles[keys[first + i]] * static_cast<int>(j - i);
             i = j;
         }
     }
@@ -180,8 +209,9 @@ bool Renderer::Load(const std::string& fontPath, std::string* error) {
     glBindBuffer(GL_ARRAY_BUFFER, r.instanceBuffer);
     glBufferData(GL_ARRAY_BUFFER, sizeof(Instance) * 64, nullptr, GL_STREAM_DRAW);
     for (Shape s : {Shape::Box, Shape::Plane, Shape::Cylinder, Shape::Cone, Shape::Sphere})
-        r.MeshFor(static_cast<int>(s));
-    r.waterMesh = Upload(BuildPlane(), 0);
+        for (int detail = 0; detail < (HasDetailLevels(s) ? kDetailLevels : 1); ++detail)
+            r.MeshFor(Impl::DrawKey(static_cast<int>(s), detail));
+    r.waterMesh = Upload(BuildGrid(64), 0);
 
     glGenTextures(1, &r.atlasTexture);
     glBindTexture(GL_TEXTURE_2D, r.atlasTexture);
@@ -258,6 +288,7 @@ void Renderer::DrawScene(const Scene& scene, const CameraView& camera, float tim
     Impl& r = *impl_;
     if (!r.loaded) return;
     const RenderSettings& s = r.settings;
+    PassTimer timer(s.timePasses);
     const float aspect = static_cast<float>(r.width) / static_cast<float>(r.height);
     r.projection = ProjectionMatrix(camera, aspect);
     r.viewProjection = r.projection * ViewMatrix(camera);
@@ -286,23 +317,44 @@ void Renderer::DrawScene(const Scene& scene, const CameraView& camera, float tim
     Mat4 lightViewProjection = lightProjection * lightView;
     const bool shadows = s.shadows && r.EnsureShadowMap(mapSize);
     const Frustum lightFrustum = Frustum::FromMatrix(lightViewProjection);
+    const float texelsPerMetre = static_cast<float>(mapSize) / (2.0f * radius);
 
     // Order: visible opaque by mesh, visible transparent far to near, then the
     // shadow casters by mesh. Each section is a run of the instance buffer.
     std::vector<DrawItem*> opaque, transparent, casters;
     for (DrawItem& item : r.items) {
-        if (shadows && item.castShadow && lightFrustum.IntersectsSphere(item.centre, item.radius))
+        item.sortDepth = Dot(item.centre - eye, forward);
+        // Casters smaller than a couple of shadow texels would not show.
+        if (shadows && item.castShadow && item.radius * texelsPerMetre > 1.5f &&
+            lightFrustum.IntersectsSphere(item.centre, item.radius))
             casters.push_back(&item);
         if (!frustum.IntersectsSphere(item.centre, item.radius)) {
             ++r.stats.culled;
             continue;
         }
-        item.sortDepth = Dot(item.centre - eye, forward);
         (item.transparent ? transparent : opaque).push_back(&item);
     }
-    auto byMesh = [](const DrawItem* a, const DrawItem* b) { return a->meshKey < b->meshKey; };
-    std::stable_sort(opaque.begin(), opaque.end(), byMesh);
-    std::stable_sort(casters.begin(), casters.end(), byMesh);
+    // Level of detail from the size on screen (or in the shadow map): spheres
+    // and cylinders far away need a fraction of the triangles.
+    const float pixelsPerMetreAtOne = r.projection.m[5] * 0.5f * static_cast<float>(r.height);
+    for (DrawItem& item : r.items) {
+        const bool detailed = item.meshKey != static_cast<int>(Shape::Box) &&
+                              item.meshKey != static_cast<int>(Shape::Plane);
+        auto detailFor = [&](float pixels) {
+            return !detailed ? 0 : pixels > 90.0f ? 0 : pixels > 24.0f ? 1 : 2;
+        };
+        const float depth = std::max(item.sortDepth, camera.nearPlane);
+        item.drawKey =
+            Impl::DrawKey(item.meshKey, detailFor(item.radius * pixelsPerMetreAtOne / depth));
+        // The shadow map is blurred anyway: the coarsest meshes do there.
+        item.shadowKey = Impl::DrawKey(item.meshKey, detailed ? kDetailLevels - 1 : 0);
+    }
+    auto byKey = [](const DrawItem* a, const DrawItem* b) { return a->drawKey < b->drawKey; };
+    auto byShadowKey = [](const DrawItem* a, const DrawItem* b) {
+        return a->shadowKey < b->shadowKey;
+    };
+    std::stable_sort(opaque.begin(), opaque.end(), byKey);
+    std::stable_sort(casters.begin(), casters.end(), byShadowKey);
     std::stable_sort(
         transparent.begin(), transparent.end(),
         [](const DrawItem* a, const DrawItem* b) { return a->sortDepth > b->sortDepth; });
@@ -311,9 +363,9 @@ void Renderer::DrawScene(const Scene& scene, const CameraView& camera, float tim
     for (auto* list : {&opaque, &transparent, &casters})
         for (const DrawItem* item : *list) {
             r.instances.push_back(item->instance);
-            keys.push_back(item->meshKey);
+            keys.push_back(list == &casters ? item->shadowKey : item->drawKey);
         }
-    for (const int key : keys) r.MeshFor(key);  // creates missing capsule meshes up front
+    for (const int key : keys) r.MeshFor(key);  // makes missing capsule meshes before drawing
     glBindBuffer(GL_ARRAY_BUFFER, r.instanceBuffer);
     glBufferData(
         GL_ARRAY_BUFFER,
@@ -321,7 +373,9 @@ void Renderer::DrawScene(const Scene& scene, const CameraView& camera, float tim
         r.instances.empty() ? nullptr : r.instances.data(), GL_STREAM_DRAW);
     r.stats.instances = static_cast<int>(opaque.size() + transparent.size());
     r.stats.shadowCasters = static_cast<int>(casters.size());
+    const int shadowTrianglesBefore = r.stats.triangles;
 
+    r.stats.gatherMs = timer.Lap();
     // Shadow map.
     if (shadows) {
         glBindFramebuffer(GL_FRAMEBUFFER, r.shadowFramebuffer);
@@ -330,18 +384,23 @@ void Renderer::DrawScene(const Scene& scene, const CameraView& camera, float tim
         glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
-        glDisable(GL_CULL_FACE);
+        // Faces turned away from the light are hidden behind the lit ones.
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 3.0f);
         r.depth.Use();
         glUniformMatrix4fv(r.depth.Uniform("uLightViewProjection"), 1, GL_FALSE,
                            lightViewProjection.m);
         r.DrawRuns(opaque.size() + transparent.size(), casters.size(), keys);
+        r.stats.shadowTriangles = r.stats.triangles - shadowTrianglesBefore;
+        r.stats.triangles = shadowTrianglesBefore;
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, r.width, r.height);
     }
 
+    r.stats.shadowMs = timer.Lap();
     // Opaque visuals.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -361,13 +420,13 @@ void Renderer::DrawScene(const Scene& scene, const CameraView& camera, float tim
     SetVec(lit.Uniform("uCameraPosition"), eye);
     SetColor(lit.Uniform("uFogColor"), s.fogColor);
     glUniform2f(lit.Uniform("uFogRange"), s.fogStart, s.fogEnd);
-    glUniform1f(lit.Uniform("uShadowTexel"), 1.0f / static_cast<float>(mapSize));
     glUniform1f(lit.Uniform("uShadowsOn"), shadows ? 1.0f : 0.0f);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadows ? r.shadowTexture : 0);
     glUniform1i(lit.Uniform("uShadowMap"), 0);
     r.DrawRuns(0, opaque.size(), keys);
 
+    r.stats.opaqueMs = timer.Lap();
     // The sea, after the opaque visuals so that the islands hide most of it.
     if (s.water) {
         r.water.Use();
@@ -375,7 +434,7 @@ void Renderer::DrawScene(const Scene& scene, const CameraView& camera, float tim
         glUniformMatrix4fv(w.Uniform("uViewProjection"), 1, GL_FALSE, r.viewProjection.m);
         glUniformMatrix4fv(w.Uniform("uLightViewProjection"), 1, GL_FALSE, lightViewProjection.m);
         SetVec(w.Uniform("uCentre"), Vec3{std::floor(eye.x), s.waterLevel, std::floor(eye.z)});
-        glUniform1f(w.Uniform("uExtent"), camera.farPlane * 2.0f);
+        glUniform1f(w.Uniform("uExtent"), camera.farPlane * 1.5f);
         SetVec(w.Uniform("uToLight"), toLight);
         SetColor(w.Uniform("uLightColor"), s.lightColor);
         SetVec(w.Uniform("uCameraPosition"), eye);
@@ -391,6 +450,7 @@ void Renderer::DrawScene(const Scene& scene, const CameraView& camera, float tim
         ++r.stats.drawCalls;
     }
 
+    r.stats.waterMs = timer.Lap();
     // Transparent visuals, far to near, over everything opaque.
     if (!transparent.empty()) {
         r.lit.Use();
@@ -434,7 +494,9 @@ void Renderer::DrawUi(const UiPainter& painter) {
     glBindBuffer(GL_ARRAY_BUFFER, r.uiBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(UiVertex)),
                  vertices.data(), GL_STREAM_DRAW);
+    PassTimer timer(r.settings.timePasses);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+    r.stats.uiMs = timer.Lap();
     ++r.stats.drawCalls;
     glBindVertexArray(0);
     glDisable(GL_BLEND);

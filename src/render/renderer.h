@@ -24,9 +24,9 @@ struct RenderSettings {
     Color skyColor{0.56f, 0.80f, 0.96f};
     Color fogColor{0.66f, 0.85f, 0.97f};  // the horizon colour distant things fade into
     Color waterColor{0.13f, 0.55f, 0.80f};
-    Color lightColor{1.00f, 0.95f, 0.86f};
-    Color skyAmbient{0.52f, 0.58f, 0.68f};     // light on faces turned up
-    Color groundAmbient{0.32f, 0.30f, 0.28f};  // light on faces turned down
+    Color lightColor{0.88f, 0.83f, 0.74f};
+    Color skyAmbient{0.38f, 0.42f, 0.50f};     // light on faces turned up
+    Color groundAmbient{0.27f, 0.25f, 0.23f};  // light on faces turned down
     Vec3 lightDirection{0.35f, -1.0f, 0.55f};  // the way the light travels
     bool water = true;
     float waterLevel = -0.3f;  // height of the sea plane
@@ -34,13 +34,18 @@ struct RenderSettings {
     int shadowMapSize = 1024;
     float shadowRadius = 26;            // metres around the camera's focus that get shadows
     float fogStart = 90, fogEnd = 300;  // metres from the camera
+    bool timePasses = false;            // fill the pass times in RenderStats (stalls the GPU)
 };
 
 struct RenderStats {
     int drawCalls = 0;
-    int instances = 0;      // visuals drawn in the main pass
-    int culled = 0;         // visuals outside the view
-    int shadowCasters = 0;  // visuals drawn into the shadow map
+    int instances = 0;        // visuals drawn in the main pass
+    int culled = 0;           // visuals outside the view
+    int shadowCasters = 0;    // visuals drawn into the shadow map
+    int triangles = 0;        // in the main pass
+    int shadowTriangles = 0;  // in the shadow map
+    // Pass times in milliseconds, when RenderSettings::timePasses is on.
+    float gatherMs = 0, shadowMs = 0, opaqueMs = 0, waterMs = 0, uiMs = 0;
 };
 
 class Renderer {

@@ -33,7 +33,9 @@ struct DrawItem {
     float radius = 0;
     bool castShadow = true;
     bool transparent = false;
-    float sortDepth = 0;  // filled in by the renderer
+    float sortDepth = 0;  // filled in by the renderer: distance along the view
+    int drawKey = 0;      // filled in by the renderer: mesh and level of detail
+    int shadowKey = 0;    // the same for the shadow map
 };
 
 // Every visual of every object active in the hierarchy, in hierarchy order.

@@ -18,19 +18,21 @@ layout(location = 9) in vec4 aColor;
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 uniform float uNormalOffset;
+uniform vec3 uCameraPosition;
+uniform vec2 uFogRange;
 out vec3 vNormal;
-out vec3 vWorld;
 out vec4 vColor;
 out vec3 vShadow;
 out float vUnlit;
+out float vFog;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
     vec3 n = mat3(aNormal0.xyz, aNormal1.xyz, aNormal2.xyz) * aNormal;
     n = n / max(length(n), 1e-6);
     vNormal = n;
-    vWorld = world.xyz;
     vColor = aColor;
+    vFog = smoothstep(uFogRange.x, uFogRange.y, distance(world.xyz, uCameraPosition));
     vUnlit = aNormal0.w;
     vec4 shadow = uLightViewProjection * vec4(world.xyz + n * uNormalOffset, 1.0);
     vShadow = shadow.xyz * 0.5 + 0.5;
@@ -42,32 +44,25 @@ const char* const kLitFragment = R"(#version 300 es
 precision highp float;
 precision highp sampler2DShadow;
 in vec3 vNormal;
-in vec3 vWorld;
 in vec4 vColor;
 in vec3 vShadow;
 in float vUnlit;
+in float vFog;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
-uniform vec3 uCameraPosition;
 uniform vec3 uFogColor;
-uniform vec2 uFogRange;
 uniform sampler2DShadow uShadowMap;
-uniform float uShadowTexel;
 uniform float uShadowsOn;
 out vec4 fragColor;
 
 float Shadow(vec3 p) {
     if (uShadowsOn < 0.5 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0)
         return 1.0;
-    // Four filtered taps: a soft edge of about three texels.
-    float t = uShadowTexel;
-    float s = texture(uShadowMap, vec3(p.xy + vec2(-t, -t), p.z));
-    s += texture(uShadowMap, vec3(p.xy + vec2(t, -t), p.z));
-    s += texture(uShadowMap, vec3(p.xy + vec2(-t, t), p.z));
-    s += texture(uShadowMap, vec3(p.xy + vec2(t, t), p.z));
-    return s * 0.25;
+    // One filtered tap (four comparisons blended): soft enough at this map
+    // size, and software rasterisers pay for every extra tap on every pixel.
+    return texture(uShadowMap, p);
 }
 
 void main() {
@@ -78,8 +73,7 @@ void main() {
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
     vec3 lit = vColor.rgb * (ambient + uLightColor * (0.3 * halfLambert * halfLambert + 0.7 * direct));
     vec3 color = mix(lit, vColor.rgb, vUnlit);
-    float fog = smoothstep(uFogRange.x, uFogRange.y, distance(vWorld, uCameraPosition));
-    fragColor = vec4(mix(color, uFogColor, fog), vColor.a);
+    fragColor = vec4(mix(color, uFogColor, vFog), vColor.a);
 }
 )";
 
@@ -101,17 +95,41 @@ precision mediump float;
 void main() {}
 )";
 
+// The sea is a grid shaded per vertex (waves, sky reflection, sun glints,
+// fog); the fragments only add the shadow. It covers much of the screen, so
+// its per-pixel work is kept to one texture tap.
 const char* const kWaterVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 uniform vec3 uCentre;
 uniform float uExtent;
-out vec3 vWorld;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uCameraPosition;
+uniform vec3 uWaterColor;
+uniform vec3 uSkyColor;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+uniform float uTime;
+out vec3 vColor;
 out vec3 vShadow;
+out float vFade;
 void main() {
-    vec3 world = uCentre + vec3(aPosition.x * uExtent, 0.0, aPosition.z * uExtent);
-    vWorld = world;
+    // Grid lines bunch up near the centre, where the camera is.
+    vec2 g = aPosition.xz * 2.0;
+    vec2 stretched = sign(g) * g * g * 0.5;
+    vec3 world = uCentre + vec3(stretched.x * uExtent, 0.0, stretched.y * uExtent);
+    vec2 p = world.xz;
+    vec3 n = normalize(vec3(0.06 * sin(p.x * 0.7 + uTime * 1.3) + 0.04 * sin(p.y * 1.3 - uTime),
+                            1.0,
+                            0.06 * sin(p.y * 0.8 + uTime * 1.1) + 0.04 * sin(p.x * 1.2 + uTime * 0.7)));
+    vec3 toEye = normalize(uCameraPosition - world);
+    float fresnel = pow(1.0 - max(dot(n, toEye), 0.0), 3.0);
+    vec3 color = mix(uWaterColor, uSkyColor, 0.5 * fresnel);
+    float spec = pow(max(dot(reflect(-toEye, n), uToLight), 0.0), 40.0);
+    vFade = smoothstep(uFogRange.x, uFogRange.y, distance(world, uCameraPosition));
+    vColor = mix(color + uLightColor * spec * 0.3, uFogColor, vFade);
     vec4 shadow = uLightViewProjection * vec4(world, 1.0);
     vShadow = shadow.xyz * 0.5 + 0.5;
     gl_Position = uViewProjection * vec4(world, 1.0);
@@ -121,36 +139,18 @@ void main() {
 const char* const kWaterFragment = R"(#version 300 es
 precision highp float;
 precision highp sampler2DShadow;
-in vec3 vWorld;
+in vec3 vColor;
 in vec3 vShadow;
-uniform vec3 uToLight;
-uniform vec3 uLightColor;
-uniform vec3 uCameraPosition;
-uniform vec3 uWaterColor;
-uniform vec3 uSkyColor;
-uniform vec3 uFogColor;
-uniform vec2 uFogRange;
-uniform float uTime;
+in float vFade;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowsOn;
 out vec4 fragColor;
 void main() {
-    vec2 p = vWorld.xz;
-    vec3 n = normalize(vec3(0.05 * sin(p.x * 0.8 + uTime * 1.3) + 0.03 * sin(p.y * 1.7 - uTime),
-                            1.0,
-                            0.05 * sin(p.y * 0.9 + uTime * 1.1) + 0.03 * sin(p.x * 1.5 + uTime * 0.7)));
-    vec3 toEye = normalize(uCameraPosition - vWorld);
-    float fresnel = pow(1.0 - max(dot(n, toEye), 0.0), 3.0);
     float shadow = 1.0;
     if (uShadowsOn > 0.5 && vShadow.x > 0.0 && vShadow.x < 1.0 && vShadow.y > 0.0 &&
         vShadow.y < 1.0 && vShadow.z < 1.0)
         shadow = texture(uShadowMap, vShadow);
-    vec3 color = uWaterColor * (0.75 + 0.25 * shadow);
-    color = mix(color, uSkyColor, 0.5 * fresnel);
-    float spec = pow(max(dot(reflect(-toEye, n), uToLight), 0.0), 60.0);
-    color += uLightColor * spec * 0.35 * shadow;
-    float fog = smoothstep(uFogRange.x, uFogRange.y, distance(vWorld, uCameraPosition));
-    fragColor = vec4(mix(color, uFogColor, fog), 1.0);
+    fragColor = vec4(vColor * mix(0.72 + 0.28 * shadow, 1.0, vFade), 1.0);
 }
 )";
 

@@ -57,7 +57,9 @@ int CountPixels(const Picture& p, int x0, int y0, int x1, int y1, Test test) {
     return n;
 }
 
-bool IsRed(int r, int g, int b) { return r > 230 && g < 30 && b < 30; }
+bool IsRed(int r, int g, int b) {
+    return r > 230 && g < 30 && b < 30;
+}
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -92,9 +94,8 @@ protected:
 
     // Runs the game in the test's folder on the virtual display.
     RunResult Run(const std::string& arguments) const {
-        std::string command = "cd '" + dir_.string() + "' && DISPLAY=:" +
-                              std::to_string(display_) + " timeout 120 '" + kGame + "' " +
-                              arguments + " 2>&1";
+        std::string command = "cd '" + dir_.string() + "' && DISPLAY=:" + std::to_string(display_) +
+                              " timeout 120 '" + kGame + "' " + arguments + " 2>&1";
         RunResult result;
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return result;
@@ -152,7 +153,8 @@ private:
 };
 
 TEST_F(WindowTest, screenshot_shows_the_scene_and_the_money_counter_in_the_hud) {
-    RunResult run = Run("--level '" + kFixtures + "/window_level.json' --memory-store --frames 5 "
+    RunResult run = Run("--level '" + kFixtures +
+                        "/window_level.json' --memory-store --frames 5 "
                         "--size 540x960 --screenshot shot.png");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     Picture shot = ReadPng(InDir("shot.png"));
@@ -175,8 +177,10 @@ TEST_F(WindowTest, screenshot_shows_the_scene_and_the_money_counter_in_the_hud) 
 }
 
 TEST_F(WindowTest, clicking_a_button_through_the_window_runs_its_click_actions) {
-    RunResult run = Run("--level '" + kFixtures + "/window_level.json' --memory-store --frames 10 "
-                        "--size 540x960 --script '" + kFixtures + "/window_click.script'");
+    RunResult run = Run("--level '" + kFixtures +
+                        "/window_level.json' --memory-store --frames 10 "
+                        "--size 540x960 --script '" +
+                        kFixtures + "/window_click.script'");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     Picture before = ReadPng(InDir("before.png"));
     Picture after = ReadPng(InDir("after.png"));
@@ -190,7 +194,8 @@ TEST_F(WindowTest, clicking_a_button_through_the_window_runs_its_click_actions) 
 TEST_F(WindowTest, a_press_released_off_the_button_does_not_click_it) {
     WriteFile("drag_off.script",
               "4 move 270 480\n4 press\n6 move 270 800\n8 release\n12 screenshot after.png\n");
-    RunResult run = Run("--level '" + kFixtures + "/window_level.json' --memory-store --frames 14 "
+    RunResult run = Run("--level '" + kFixtures +
+                        "/window_level.json' --memory-store --frames 14 "
                         "--size 540x960 --script drag_off.script");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     Picture after = ReadPng(InDir("after.png"));
@@ -201,7 +206,8 @@ TEST_F(WindowTest, a_press_released_off_the_button_does_not_click_it) {
 TEST_F(WindowTest, escape_opens_the_pause_menu_whose_quit_button_ends_the_game) {
     // At 540x960 the menu's Quit button is centred at (270, 594).
     WriteFile("quit.script", "3 key Escape\n5 screenshot paused.png\n6 click 270 594\n");
-    RunResult run = Run("--level '" + kFixtures + "/window_level.json' --memory-store "
+    RunResult run = Run("--level '" + kFixtures +
+                        "/window_level.json' --memory-store "
                         "--frames 300 --size 540x960 --script quit.script");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("quit: chosen in the pause menu"), std::string::npos) << run.output;
@@ -215,7 +221,8 @@ TEST_F(WindowTest, escape_opens_the_pause_menu_whose_quit_button_ends_the_game) 
 TEST_F(WindowTest, clicks_on_the_game_are_ignored_while_the_pause_menu_is_open) {
     WriteFile("paused_click.script",
               "3 key Escape\n6 click 270 480\n10 key Escape\n14 screenshot after.png\n");
-    RunResult run = Run("--level '" + kFixtures + "/window_level.json' --memory-store --frames 16 "
+    RunResult run = Run("--level '" + kFixtures +
+                        "/window_level.json' --memory-store --frames 16 "
                         "--size 540x960 --script paused_click.script");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     Picture after = ReadPng(InDir("after.png"));
@@ -230,7 +237,8 @@ TEST_F(WindowTest, bad_input_is_refused_with_what_and_where) {
         std::string expected;
     };
     WriteFile("bad.script", "3 move 10 10\n4 wiggle 2\n");
-    WriteFile("broken.json", "{\"name\": \"Broken\", \"objects\": [{\"name\": \"A\", \"position\": [1]}]}");
+    WriteFile("broken.json",
+              "{\"name\": \"Broken\", \"objects\": [{\"name\": \"A\", \"position\": [1]}]}");
     const Case cases[] = {
         {"unknown script event", "--memory-store --frames 2 --script bad.script",
          "bad.script:2: unknown event 'wiggle'"},

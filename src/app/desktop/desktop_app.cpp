@@ -2,6 +2,8 @@
 
 #include <GLFW/glfw3.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -37,6 +39,15 @@ constexpr const char* kFonts[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
 };
 constexpr int kBenchWarmUpFrames = 10;  // shader compilation and first uploads
+
+// CPU time of the whole process (every rasteriser thread), in milliseconds:
+// steadier than wall time on a busy machine.
+double ProcessCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 
 double Milliseconds(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -240,6 +251,7 @@ int App::Run() {
     }
     if (!fontLoaded) return Fail(1, "the renderer did not start: " + error);
     renderer_.settings().shadows = options_.shadows;
+    renderer_.settings().timePasses = options_.benchPasses;
 
     if (std::string levelError = LoadLevels(engine_, options_); !levelError.empty())
         return Fail(2, levelError);
@@ -253,6 +265,8 @@ int App::Run() {
     const int benchFrames = options_.benchFrames;
     const int totalFrames = benchFrames > 0 ? benchFrames + kBenchWarmUpFrames : options_.frames;
     std::vector<double> frameMs;
+    std::vector<double> passMs[5];
+    double cpuAtStart = 0;
     Clock::time_point last = Clock::now();
     for (int frame = 1; !quit_ && !engine_.quitRequested() && !window_.closeRequested(); ++frame) {
         const Clock::time_point start = Clock::now();
@@ -281,7 +295,13 @@ int App::Run() {
         window_.SwapBuffers();
 
         const double ms = Milliseconds(Clock::now() - start);
-        if (benchFrames > 0 && frame > kBenchWarmUpFrames) frameMs.push_back(ms);
+        if (benchFrames > 0 && frame == kBenchWarmUpFrames) cpuAtStart = ProcessCpuMs();
+        if (benchFrames > 0 && frame > kBenchWarmUpFrames) {
+            frameMs.push_back(ms);
+            const render::RenderStats& st = renderer_.stats();
+            const float pass[] = {st.gatherMs, st.shadowMs, st.opaqueMs, st.waterMs, st.uiMs};
+            for (int k = 0; k < 5; ++k) passMs[k].push_back(pass[k]);
+        }
         if (lastFrame) break;
         // A target frame rate set by the game holds when the display does not pace us.
         const int target = engine_.time().targetFrameRate();
@@ -299,9 +319,21 @@ int App::Run() {
         window_.FramebufferSize(w, h);
         std::printf(
             "bench: %d frames at %dx%d: median %.2f ms, p99 %.2f ms, %.1f fps (median), %.1f fps "
-            "(mean); %zu objects, %d visuals drawn, %d shadow casters, %d draw calls\n",
+            "(mean); %zu objects, %d visuals drawn (%d triangles), %d shadow casters (%d "
+            "triangles), "
+            "%d draw calls\n",
             s.frames, w, h, s.medianMs, s.p99Ms, s.medianFps, s.meanFps,
-            engine_.scene().objectCount(), stats.instances, stats.shadowCasters, stats.drawCalls);
+            engine_.scene().objectCount(), stats.instances, stats.triangles, stats.shadowCasters,
+            stats.shadowTriangles, stats.drawCalls);
+        std::printf("bench cpu: %.2f ms of processor time per frame (all threads)\n",
+                    s.frames > 0 ? (ProcessCpuMs() - cpuAtStart) / s.frames : 0.0);
+        if (options_.benchPasses) {
+            const char* names[] = {"gather", "shadow map", "opaque", "sea", "ui"};
+            std::printf("bench passes (median ms):");
+            for (int k = 0; k < 5; ++k)
+                std::printf(" %s %.2f", names[k], SummariseFrames(passMs[k]).medianMs);
+            std::printf("\n");
+        }
     }
     engine_.SetRenderCallback(nullptr);
     engine_.scene().DestroyAll();

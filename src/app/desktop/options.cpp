@@ -32,6 +32,7 @@ const char* DesktopUsage() {
            "  --screenshot PATH   write the last frame as a PNG\n"
            "  --size WxH          window size in pixels (default 540x960)\n"
            "  --bench-frames N    render N frames, print median and 99th percentile frame times\n"
+           "  --bench-passes      with --bench-frames: also time each render pass\n"
            "  --demo-scene N      play a built-in test scene of about N objects\n"
            "  --script FILE       play back window events (see src/app/desktop/event_script.h)\n"
            "  --no-vsync          do not wait for the display\n"
@@ -82,6 +83,8 @@ OptionsResult ParseDesktopOptions(const std::vector<std::string>& args) {
             if (!value(o.script)) return result;
         } else if (a == "--no-vsync") {
             o.vsync = false;
+        } else if (a == "--bench-passes") {
+            o.benchPasses = true;
         } else if (a == "--no-shadows") {
             o.shadows = false;
         } else if (a == "--bot") {

@@ -15,6 +15,7 @@ struct DesktopOptions {
     std::string screenshot;    // --screenshot PATH: the last frame as a PNG
     int width = 540, height = 960;  // --size WxH
     int benchFrames = 0;            // --bench-frames N: render N frames and print the timings
+    bool benchPasses = false;       // --bench-passes: also time each render pass (stalls the GPU)
     int demoObjects = 0;            // --demo-scene N: a built-in scene of about N objects
     std::string script;             // --script FILE: window events to play back, by frame
     bool vsync = true;              // --no-vsync turns it off (checks and benchmarks do anyway)
