@@ -2,53 +2,28 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
-#include <limits>
-#include <map>
-#include <optional>
 #include <set>
 
 #include "platform/data_dir.h"
 #include "platform/log.h"
+#include "platform/sqlite_checkpointer.h"
+#include "platform/sqlite_save_file.h"
 
 namespace tt {
 namespace {
 
-// Marks the file as ours in the SQLite header, so another program's database
-// is recognised before anything is written to it.
-constexpr int32_t kApplicationId = 0x54545356;  // "TTSV"
-constexpr int kFormatVersion = 1;
-// Safety net for an app that never calls Checkpoint(): past this many journal
-// frames (about 8 MB) a save checkpoints by itself, one hitch instead of a journal
-// that grows without end.
-constexpr int kForcedCheckpointFrames = 2000;
-constexpr const char* kJournalSizeLimit = "PRAGMA journal_size_limit=1048576";
+using namespace sqlite_save;
 
-using EntryMap = std::map<std::string, StoreEntry, std::less<>>;
-
-const char* KindName(StoreKind kind) {
-    switch (kind) {
-        case StoreKind::Int:
-            return "int";
-        case StoreKind::Float:
-            return "float";
-        case StoreKind::String:
-            return "string";
-    }
-    return "int";
-}
-
-std::optional<StoreKind> KindFromName(std::string_view name) {
-    if (name == "int") return StoreKind::Int;
-    if (name == "float") return StoreKind::Float;
-    if (name == "string") return StoreKind::String;
-    return std::nullopt;
-}
+// Failed writes are tried again at most this often while the game saves.
+constexpr auto kRetryInterval = std::chrono::seconds(2);
 
 bool SameValue(const StoreEntry& a, StoreKind kind, int32_t i, float f, std::string_view s) {
     if (a.kind != kind) return false;
@@ -64,182 +39,16 @@ bool SameValue(const StoreEntry& a, StoreKind kind, int32_t i, float f, std::str
     return false;
 }
 
-// What SQLite said, with the system's reason when there is one ("disk I/O
-// error: File too large").
-// `errnoAfter` is errno right after the failed call: SQLite does not keep the
-// system error of a failed write (a file size limit's EFBIG) for us.
-std::string Reason(sqlite3* db, int rc, int errnoAfter = 0) {
-    std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    const int primary = rc & 0xff;
-    int sys = db ? sqlite3_system_errno(db) : 0;
-    if (sys == 0 && (primary == SQLITE_IOERR || primary == SQLITE_FULL)) sys = errnoAfter;
-    if (sys != 0 && primary != SQLITE_NOTADB && primary != SQLITE_CORRUPT)
-        text += std::string(": ") + std::strerror(sys);
-    return text;
-}
-
-class Statement {
-public:
-    Statement() = default;
-    Statement(sqlite3* db, const char* sql) {
-        rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
-    }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    Statement(Statement&& o) noexcept : stmt_(o.stmt_), rc_(o.rc_) { o.stmt_ = nullptr; }
-    Statement& operator=(Statement&& o) noexcept {
-        std::swap(stmt_, o.stmt_);
-        rc_ = o.rc_;
-        return *this;
-    }
-    sqlite3_stmt* get() const { return stmt_; }
-    int prepareResult() const { return rc_; }
-
-private:
-    sqlite3_stmt* stmt_ = nullptr;
-    int rc_ = SQLITE_MISUSE;
-};
-
-// Runs one statement that returns at most one row; `text` gets its first column.
-int QueryText(sqlite3* db, const char* sql, std::string* text) {
-    Statement st(db, sql);
-    if (st.prepareResult() != SQLITE_OK) return st.prepareResult();
-    int rc = sqlite3_step(st.get());
-    if (rc == SQLITE_ROW) {
-        const unsigned char* t = sqlite3_column_text(st.get(), 0);
-        if (text) *text = t ? reinterpret_cast<const char*>(t) : "";
-        return SQLITE_OK;
-    }
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
-}
-
-int QueryInt(sqlite3* db, const char* sql, int64_t* value) {
-    Statement st(db, sql);
-    if (st.prepareResult() != SQLITE_OK) return st.prepareResult();
-    int rc = sqlite3_step(st.get());
-    if (rc == SQLITE_ROW) {
-        *value = sqlite3_column_int64(st.get(), 0);
-        return SQLITE_OK;
-    }
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
-}
-
-enum class Problem { None, Damaged, Foreign, Newer, InUse, Unreadable, NotWritable, NotCreatable };
-
-struct Finding {
-    Problem problem = Problem::None;
-    std::string detail;
-};
-
-Finding FromSqlite(sqlite3* db, int rc) {
-    switch (rc & 0xff) {
-        case SQLITE_NOTADB:
-        case SQLITE_CORRUPT:
-            return {Problem::Damaged, Reason(db, rc)};
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-            return {Problem::InUse, {}};
-        default:
-            return {Problem::Unreadable, Reason(db, rc)};
-    }
-}
-
-std::string Message(const std::string& path, const Finding& f) {
-    const std::string head = "[LOAD] - Save file " + path + " ";
-    const std::string tail = "; playing without saving this session, the file is left untouched.";
-    switch (f.problem) {
-        case Problem::None:
-            return {};
-        case Problem::Damaged:
-            return head + "is damaged (" + f.detail + ")" + tail;
-        case Problem::Foreign:
-            return head + "belongs to another program (" + f.detail + ")" + tail;
-        case Problem::Newer:
-            return head + "was written by a newer version of the game (" + f.detail + ")" + tail;
-        case Problem::InUse:
-            return head + "is in use by another running game" + tail;
-        case Problem::Unreadable:
-            return head + "cannot be read (" + f.detail + ")" + tail;
-        case Problem::NotWritable:
-            return head + "cannot be written (" + f.detail +
-                   "); playing with its saved progress but without saving this session, the file "
-                   "is left untouched.";
-        case Problem::NotCreatable:
-            return head + "cannot be created (" + f.detail +
-                   "); playing without saving this session.";
-    }
-    return {};
-}
-
-// Reads every entry of an open database and says whether it is a save of ours.
-// Only reads: the file is not changed whatever it holds.
-Finding ReadSave(sqlite3* db, EntryMap& entries) {
-    entries.clear();
-    int64_t appId = 0, version = 0;
-    if (int rc = QueryInt(db, "PRAGMA application_id", &appId); rc != SQLITE_OK)
-        return FromSqlite(db, rc);
-    if (int rc = QueryInt(db, "PRAGMA user_version", &version); rc != SQLITE_OK)
-        return FromSqlite(db, rc);
-    int64_t ourTable = 0;
-    if (int rc =
-            QueryInt(db, "SELECT count(*) FROM sqlite_schema WHERE type='table' AND name='entries'",
-                     &ourTable);
-        rc != SQLITE_OK)
-        return FromSqlite(db, rc);
-    if (appId != kApplicationId) {
-        return {Problem::Foreign, ourTable ? "an SQLite database not marked as a Thumbtown save"
-                                           : "an SQLite database without Thumbtown's save table"};
-    }
-    if (version > kFormatVersion) return {Problem::Newer, "save format " + std::to_string(version)};
-    std::string check;
-    if (int rc = QueryText(db, "PRAGMA quick_check(1)", &check); rc != SQLITE_OK)
-        return FromSqlite(db, rc);
-    if (check != "ok") return {Problem::Damaged, check};
-    if (!ourTable) return {Problem::Damaged, "its save table is missing"};
-
-    Statement st(db, "SELECT key, kind, value FROM entries");
-    if (st.prepareResult() != SQLITE_OK)
-        return {Problem::Damaged, "its save table has the wrong columns"};
-    int rc;
-    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
-        sqlite3_stmt* s = st.get();
-        std::string key(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
-                        static_cast<size_t>(sqlite3_column_bytes(s, 0)));
-        const unsigned char* kindText = sqlite3_column_text(s, 1);
-        std::optional<StoreKind> kind =
-            KindFromName(kindText ? reinterpret_cast<const char*>(kindText) : "");
-        const int type = sqlite3_column_type(s, 2);
-        StoreEntry e{key, kind.value_or(StoreKind::Int)};
-        bool fits = kind.has_value();
-        if (fits && *kind == StoreKind::Int) {
-            const int64_t v = sqlite3_column_int64(s, 2);
-            fits = type == SQLITE_INTEGER && v >= std::numeric_limits<int32_t>::min() &&
-                   v <= std::numeric_limits<int32_t>::max();
-            e.intValue = static_cast<int32_t>(v);
-        } else if (fits && *kind == StoreKind::Float) {
-            // SQLite keeps a NaN as NULL.
-            fits = type == SQLITE_FLOAT || type == SQLITE_INTEGER || type == SQLITE_NULL;
-            e.floatValue = type == SQLITE_NULL ? std::numeric_limits<float>::quiet_NaN()
-                                               : static_cast<float>(sqlite3_column_double(s, 2));
-        } else if (fits) {
-            fits = type == SQLITE_TEXT;
-            const unsigned char* t = sqlite3_column_text(s, 2);
-            if (t)
-                e.stringValue.assign(reinterpret_cast<const char*>(t),
-                                     static_cast<size_t>(sqlite3_column_bytes(s, 2)));
-        }
-        if (!fits) return {Problem::Damaged, "entry \"" + key + "\" holds no valid value"};
-        entries.emplace(std::move(key), std::move(e));
-    }
-    if (rc != SQLITE_DONE) return FromSqlite(db, rc);
-    return {};
-}
-
 class SqliteStore final : public KeyValueStore {
 public:
-    SqliteStore(std::string path, sqlite3* db, EntryMap entries)
-        : path_(std::move(path)), db_(db), entries_(std::move(entries)) {
+    // Owns `db` (the game's connection), `checkpointer` and `lockFd`.
+    SqliteStore(std::string path, sqlite3* db, std::unique_ptr<SqliteCheckpointer> checkpointer,
+                int lockFd, EntryMap entries)
+        : path_(std::move(path)),
+          db_(db),
+          checkpointer_(std::move(checkpointer)),
+          lockFd_(lockFd),
+          entries_(std::move(entries)) {
         upsert_ =
             Statement(db_,
                       "INSERT INTO entries(key, kind, value) VALUES(?1, ?2, ?3) "
@@ -250,6 +59,7 @@ public:
     }
 
     ~SqliteStore() override {
+        checkpointer_.reset();
         Checkpoint();
         if (!unsaved_.empty() || unsavedDeleteAll_) {
             log::Error("[SAVE] - " + std::to_string(unsaved_.size() + unsavedDeleteAll_) +
@@ -260,6 +70,8 @@ public:
         delete_ = {};
         deleteAll_ = {};
         sqlite3_close_v2(db_);
+        // Only now: closing any descriptor of the file drops SQLite's locks on it.
+        close(lockFd_);
     }
 
     bool prepared() const {
@@ -292,22 +104,20 @@ public:
         auto it = entries_.find(key);
         if (it == entries_.end()) return;
         entries_.erase(it);
-        if (!WriteDelete(key))
-            Failed(key);
-        else
-            Written(key);
+        sqlite3_stmt* s = delete_.get();
+        sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        AfterWrite(key, Finish(s));
     }
 
     void DeleteAll() override {
         entries_.clear();
         unsaved_.clear();
         unsavedDeleteAll_ = false;
-        sqlite3_stmt* s = deleteAll_.get();
-        if (!Finish(s)) {
+        if (Finish(deleteAll_.get())) {
+            AfterWrite({}, true);
+        } else {
             unsavedDeleteAll_ = true;
             ReportFailure("deleting every key");
-        } else {
-            NoteRecovery();
         }
     }
 
@@ -320,29 +130,24 @@ public:
 
     const char* backendName() const override { return "sqlite"; }
 
+    // Saves need no call to this: the checkpointer thread moves the journal
+    // into the file within a second. This does it now, on the caller's thread.
     void Checkpoint() override {
         RetryUnsaved();
-        if (walFrames_ == 0) return;
+        std::unique_lock<std::mutex> running;
+        if (checkpointer_) running = std::unique_lock<std::mutex>(checkpointer_->runLock());
         const int rc =
             sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-        // The journal keeps every write safe until the next try, so a failed
-        // checkpoint loses nothing; it is still worth a line once.
-        if (rc == SQLITE_OK) {
-            walFrames_ = 0;
-        } else if (rc != SQLITE_BUSY) {
+        if (rc != SQLITE_OK && rc != SQLITE_BUSY) {
             lastReason_ = Reason(db_, rc, errno);
-            ReportFailure("moving the journal into the file");
+            ReportFailure("moving its journal into the file");
         }
     }
 
 private:
-    static int OnCommit(void* self, sqlite3* db, const char*, int frames) {
+    static int OnCommit(void* self, sqlite3*, const char*, int frames) {
         auto* store = static_cast<SqliteStore*>(self);
-        store->walFrames_ = frames;
-        if (frames >= kForcedCheckpointFrames &&
-            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) ==
-                SQLITE_OK)
-            store->walFrames_ = 0;
+        if (store->checkpointer_) store->checkpointer_->Committed(frames);
         return SQLITE_OK;
     }
 
@@ -363,10 +168,7 @@ private:
             e.stringValue.assign(s);
         else
             e.stringValue.clear();
-        if (!WriteEntry(e))
-            Failed(key);
-        else
-            Written(key);
+        AfterWrite(key, WriteEntry(e));
     }
 
     bool WriteEntry(const StoreEntry& e) {
@@ -388,8 +190,8 @@ private:
         return Finish(s);
     }
 
-    // Runs a bound statement; a failure's reason is taken before the reset
-    // clears the system error.
+    // Runs a bound statement. A failure's reason is taken before the reset,
+    // while errno still holds the system's.
     bool Finish(sqlite3_stmt* s) {
         const int rc = sqlite3_step(s);
         if (rc != SQLITE_DONE) lastReason_ = Reason(db_, rc, errno);
@@ -398,22 +200,30 @@ private:
         return rc == SQLITE_DONE;
     }
 
-    bool WriteDelete(std::string_view key) {
-        sqlite3_stmt* s = delete_.get();
-        sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        return Finish(s);
-    }
-
-    void Failed(std::string_view key) {
-        unsaved_.emplace(key);
-        ReportFailure("writing \"" + std::string(key) + "\"");
-    }
-
-    void Written(std::string_view key) {
-        if (!unsaved_.empty()) {
+    // Bookkeeping after each write of `key` (empty for DeleteAll).
+    void AfterWrite(std::string_view key, bool ok) {
+        if (!ok) {
+            unsaved_.emplace(key);
+            ReportFailure("writing \"" + std::string(key) + "\"");
+        } else if (!unsaved_.empty()) {
             if (auto it = unsaved_.find(key); it != unsaved_.end()) unsaved_.erase(it);
         }
-        if (failures_ > 0) NoteRecovery();
+        if (checkpointer_) {
+            std::string reason;
+            if (checkpointer_->TakeError(&reason)) {
+                lastReason_ = reason;
+                ReportFailure("moving its journal into the file");
+            }
+        }
+        if (failures_ == 0) return;
+        if (!unsaved_.empty() || unsavedDeleteAll_) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - lastRetry_ >= kRetryInterval) {
+                lastRetry_ = now;
+                RetryUnsaved();
+            }
+        }
+        NoteRecovery();
     }
 
     // The first failure gets a line; later ones are counted, with a line at
@@ -421,6 +231,7 @@ private:
     void ReportFailure(const std::string& what) {
         ++failures_;
         if (failures_ == 1) {
+            lastRetry_ = std::chrono::steady_clock::now();
             log::Error("[SAVE] - Save file " + path_ + " failed " + what + " (" + lastReason_ +
                        "); the game keeps its values in memory and writes them again when the "
                        "file takes writes.");
@@ -446,15 +257,20 @@ private:
         if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return;
         bool ok = true;
         if (unsavedDeleteAll_) {
-            sqlite3_stmt* s = deleteAll_.get();
-            ok = sqlite3_step(s) == SQLITE_DONE;
-            sqlite3_reset(s);
+            ok = Finish(deleteAll_.get());
             for (auto it = entries_.begin(); ok && it != entries_.end(); ++it)
                 ok = WriteEntry(it->second);
         } else {
             for (auto it = unsaved_.begin(); ok && it != unsaved_.end(); ++it) {
                 auto e = entries_.find(*it);
-                ok = e != entries_.end() ? WriteEntry(e->second) : WriteDelete(*it);
+                if (e != entries_.end()) {
+                    ok = WriteEntry(e->second);
+                } else {
+                    sqlite3_stmt* s = delete_.get();
+                    sqlite3_bind_text(s, 1, it->data(), static_cast<int>(it->size()),
+                                      SQLITE_STATIC);
+                    ok = Finish(s);
+                }
             }
         }
         if (ok) ok = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -474,28 +290,18 @@ private:
 
     std::string path_;
     sqlite3* db_;
+    std::unique_ptr<SqliteCheckpointer> checkpointer_;
+    int lockFd_;
     // What the game sees: every value written this session, whether or not it
     // reached the file. Outside a write failure it equals the file.
     EntryMap entries_;
     std::set<std::string, std::less<>> unsaved_;  // keys whose last write failed
     bool unsavedDeleteAll_ = false;               // the last DeleteAll failed
     Statement upsert_, delete_, deleteAll_;
-    int walFrames_ = 0;       // journal frames since the last checkpoint
     std::string lastReason_;  // why the last failed write failed
     size_t failures_ = 0;
     size_t nextCountReport_ = 10;
-};
-
-struct Connection {
-    sqlite3* db = nullptr;
-    ~Connection() {
-        if (db) sqlite3_close_v2(db);
-    }
-    sqlite3* release() {
-        sqlite3* d = db;
-        db = nullptr;
-        return d;
-    }
+    std::chrono::steady_clock::time_point lastRetry_{};
 };
 
 StoreOpenResult Fallback(const std::string& path, const Finding& f,
@@ -519,122 +325,33 @@ StoreOpenResult Fallback(const std::string& path, const Finding& f,
     return r;
 }
 
-bool LooksLikeText(const unsigned char* bytes, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char c = bytes[i];
-        if (c < 0x20 && c != '\n' && c != '\r' && c != '\t') return false;
-    }
-    return n > 0;
-}
-
-uint32_t BigEndian32(const unsigned char* p) {
-    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
-}
-
-// Looks at the first bytes ourselves, so that a file which is no save of ours
-// is never handed to SQLite at all (SQLite could change it: roll back its
-// journal, turn on our journal mode).
-Finding CheckHeader(const std::string& path, off_t size) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {Problem::Unreadable, std::strerror(errno)};
-    unsigned char header[512];
-    ssize_t n = read(fd, header, sizeof header);
-    const int err = errno;
-    close(fd);
-    if (n < 0) return {Problem::Unreadable, std::strerror(err)};
-    static const char kMagic[] = "SQLite format 3";  // with its NUL: 16 bytes
-    if (n < 16 || std::memcmp(header, kMagic, 16) != 0) {
-        if (LooksLikeText(header, static_cast<size_t>(n)))
-            return {Problem::Foreign, "it holds text, not a database"};
-        return {Problem::Damaged, "file is not a database"};
-    }
-    if (n < 100 || size < 512)
-        return {Problem::Damaged, "file is truncated to " + std::to_string(size) + " bytes"};
-    // Saves are made whole before they get their name (see CreateSave), so the
-    // mark is in the file's own header from the start.
-    if (BigEndian32(header + 68) != static_cast<uint32_t>(kApplicationId))
-        return {Problem::Foreign, "an SQLite database that is not a Thumbtown save"};
-    return {};
-}
-
-// Makes an empty save beside `file` and gives it its name only when it is
-// complete, so a crash during creation leaves either no save or a whole one.
-// An empty file at `file` (a placeholder, nothing saved in it) is replaced.
-Finding CreateSave(const std::string& file, bool replaceEmpty) {
-    const std::string temp = file + ".new";
-    unlink(temp.c_str());  // left by a run that died while creating
-    const int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        const int err = errno;
-        return {Problem::NotCreatable,
-                err == ENOENT ? "its folder does not exist" : std::strerror(err)};
-    }
-    close(fd);
-    Connection conn;
-    int rc = sqlite3_open_v2(temp.c_str(), &conn.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+// Opens a read-write connection in our journal mode; the SQLite result.
+int OpenWriter(const std::string& file, Connection& conn) {
+    int rc = sqlite3_open_v2(file.c_str(), &conn.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
-    const std::string sql =
-        "PRAGMA journal_mode=DELETE;"
-        "BEGIN;"
-        "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value) "
-        "WITHOUT ROWID;"
-        "PRAGMA application_id=" +
-        std::to_string(kApplicationId) + ";PRAGMA user_version=" + std::to_string(kFormatVersion) +
-        ";COMMIT;PRAGMA journal_mode=WAL;";
-    if (rc == SQLITE_OK) rc = sqlite3_exec(conn.db, sql.c_str(), nullptr, nullptr, nullptr);
-    Finding failed{Problem::NotCreatable, rc == SQLITE_OK ? "" : Reason(conn.db, rc, errno)};
-    sqlite3_close_v2(conn.release());
-    if (rc != SQLITE_OK) {
-        unlink(temp.c_str());
-        unlink((temp + "-journal").c_str());
-        return failed;
-    }
-    if (replaceEmpty) {
-        if (rename(temp.c_str(), file.c_str()) != 0) failed.detail = std::strerror(errno);
-    } else if (link(temp.c_str(), file.c_str()) != 0) {
-        // Another game made the save meanwhile: keep theirs. A file system
-        // without hard links gets a plain rename.
-        if (errno != EEXIST && rename(temp.c_str(), file.c_str()) != 0)
-            failed.detail = std::strerror(errno);
-    }
-    unlink(temp.c_str());
-    if (!failed.detail.empty()) return failed;
-    return {};
+    if (rc != SQLITE_OK) return rc;
+    if (sqlite3_db_readonly(conn.db, "main") == 1) return SQLITE_READONLY;
+    sqlite3_busy_timeout(conn.db, 200);
+    std::string mode;
+    if ((rc = QueryText(conn.db, "PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) return rc;
+    if (mode != "wal") return SQLITE_CANTOPEN;
+    // A commit is an append to the journal, durable once write() returned;
+    // only checkpoints sync, and only the checkpointer runs them.
+    sqlite3_exec(conn.db, "PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=4194304", nullptr,
+                 nullptr, nullptr);
+    sqlite3_wal_autocheckpoint(conn.db, 0);
+    return SQLITE_OK;
 }
 
-bool Exists(const std::string& file) {
-    struct stat st {};
-    return stat(file.c_str(), &st) == 0;
-}
-
-off_t FileSize(const std::string& file) {
-    struct stat st {};
-    return stat(file.c_str(), &st) == 0 ? st.st_size : -1;
-}
-
-// "file:" URI that opens `file` read-only and tells SQLite it cannot change.
-std::string ImmutableUri(const std::string& file) {
-    std::string uri = "file:";
-    for (unsigned char c : file) {
-        if (c == '%' || c == '?' || c == '#' || c < 0x20) {
-            static const char kHex[] = "0123456789ABCDEF";
-            uri += '%';
-            uri += kHex[c >> 4];
-            uri += kHex[c & 15];
-        } else {
-            uri += static_cast<char>(c);
-        }
-    }
-    return uri + "?immutable=1";
-}
-
-// Reads a save through a read-only connection; `file` may be an URI.
-Finding Look(const std::string& file, EntryMap& entries) {
-    Connection look;
-    const int rc =
-        sqlite3_open_v2(file.c_str(), &look.db,
-                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
-    return rc == SQLITE_OK ? ReadSave(look.db, entries) : FromSqlite(look.db, rc);
+// SQLite's words for a read-only file or folder are vague; say which it is.
+std::string WhyNotWritable(const std::string& file, const std::string& sqliteReason) {
+    if (access(file.c_str(), W_OK) != 0)
+        return std::string("the file is read-only: ") + std::strerror(errno);
+    const size_t slash = file.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : file.substr(0, slash + 1);
+    if (access(folder.c_str(), W_OK) != 0)
+        return std::string("its folder is read-only: ") + std::strerror(errno);
+    return sqliteReason;
 }
 
 }  // namespace
@@ -644,8 +361,9 @@ StoreOpenResult OpenSqliteStore(const std::string& path) {
     if (path.empty())
         return {MakeMemoryStore(),
                 "[LOAD] - No save file path given; playing without saving this session."};
-    // A leading ':' would make SQLite open its own in-memory database.
-    const std::string file = path.front() == ':' ? "./" + path : path;
+    // SQLite reads a leading ':' or "file:" as its own syntax, not as a name.
+    const std::string file =
+        path.front() == ':' || path.rfind("file:", 0) == 0 ? "./" + path : path;
 
     struct stat st {};
     if (stat(file.c_str(), &st) != 0) {
@@ -665,6 +383,20 @@ StoreOpenResult OpenSqliteStore(const std::string& path) {
     if (Finding f = CheckHeader(file, st.st_size); f.problem != Problem::None)
         return Fallback(path, f);
 
+    // One game at a time on a save: a second would keep its own picture of it.
+    const int lockFd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (lockFd < 0) return Fallback(path, {Problem::Unreadable, std::strerror(errno)});
+    if (flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+        close(lockFd);
+        return Fallback(path, {Problem::InUse, {}});
+    }
+    struct LockGuard {
+        int fd;
+        ~LockGuard() {
+            if (fd >= 0) close(fd);
+        }
+    } lock{lockFd};
+
     // First a read-only look, so that nothing in the file changes before it is
     // known to be whole.
     EntryMap entries;
@@ -675,42 +407,47 @@ StoreOpenResult OpenSqliteStore(const std::string& path) {
     // whole save, and can be read as a file that nothing changes.
     if (looked.problem == Problem::Unreadable && !walBefore && !Exists(wal))
         looked = Look(ImmutableUri(file), entries);
-    // The look's journal and shared-memory files: no one else uses them, since
-    // a game holds its save with an exclusive lock and needs no shared memory.
-    if (!walBefore && Exists(wal) && FileSize(wal) == 0) unlink(wal.c_str());
-    if (!shmBefore) unlink(shm.c_str());
-    if (looked.problem != Problem::None) return Fallback(path, looked);
-
-    Connection conn;
-    int rc = sqlite3_open_v2(file.c_str(), &conn.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
-    auto notWritable = [&](int code) {
-        if ((code & 0xff) == SQLITE_BUSY) return Fallback(path, {Problem::InUse, {}});
-        return Fallback(path, {Problem::NotWritable, Reason(conn.db, code)}, &entries);
+    auto giveUp = [&](const Finding& f, const EntryMap* keep = nullptr) {
+        // Leave the folder as it was: remove what the look created.
+        if (!walBefore && FileSize(wal) == 0) unlink(wal.c_str());
+        if (!shmBefore) unlink(shm.c_str());
+        return Fallback(path, f, keep);
     };
-    if (rc != SQLITE_OK) return notWritable(rc);
-    if (sqlite3_db_readonly(conn.db, "main") == 1) return notWritable(SQLITE_READONLY);
-    // One game at a time: the lock is held until close. Without shared memory
-    // a commit is a plain append to the journal.
-    std::string mode;
-    if ((rc = sqlite3_exec(conn.db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr)) !=
-            SQLITE_OK ||
-        (rc = QueryText(conn.db, "PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK)
-        return notWritable(rc);
-    if (mode != "wal") return notWritable(SQLITE_CANTOPEN);
-    sqlite3_exec(conn.db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    sqlite3_exec(conn.db, kJournalSizeLimit, nullptr, nullptr, nullptr);
-    sqlite3_wal_autocheckpoint(conn.db, 0);
-    // Takes the write lock and opens the journal: a folder or file that cannot
-    // be written, or another game holding the save, shows here, before play.
-    if ((rc = sqlite3_exec(conn.db, "BEGIN IMMEDIATE; COMMIT;", nullptr, nullptr, nullptr)) !=
-        SQLITE_OK)
-        return notWritable(rc);
-    // Read again under the lock: this is what the game plays with.
-    if (Finding f = ReadSave(conn.db, entries); f.problem != Problem::None)
-        return Fallback(path, f);
+    if (looked.problem != Problem::None) return giveUp(looked);
 
-    auto store = std::make_unique<SqliteStore>(path, conn.release(), std::move(entries));
+    // The game's connection, and the checkpointer's.
+    Connection writer, background;
+    sqlite3* failing = nullptr;
+    int rc = OpenWriter(file, writer);
+    failing = writer.db;
+    if (rc == SQLITE_OK) {
+        rc = OpenWriter(file, background);
+        failing = background.db;
+    }
+    // Takes the write lock and opens the journal: a folder or file that cannot
+    // be written shows here, before play.
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_exec(writer.db, "BEGIN IMMEDIATE; COMMIT;", nullptr, nullptr, nullptr);
+        failing = writer.db;
+    }
+    if (rc != SQLITE_OK) {
+        const Finding f{(rc & 0xff) == SQLITE_BUSY ? Problem::InUse : Problem::NotWritable,
+                        WhyNotWritable(file, Reason(failing, rc, errno))};
+        writer.reset();
+        background.reset();
+        return giveUp(f, &entries);
+    }
+    // Read again through the connection the game plays with.
+    if (Finding f = ReadSave(writer.db, entries); f.problem != Problem::None) {
+        writer.reset();
+        background.reset();
+        return giveUp(f);
+    }
+
+    auto checkpointer = std::make_unique<SqliteCheckpointer>(background.release());
+    auto store = std::make_unique<SqliteStore>(path, writer.release(), std::move(checkpointer),
+                                               lock.fd, std::move(entries));
+    lock.fd = -1;
     if (!store->prepared()) {
         store.reset();
         return Fallback(path, {Problem::Damaged, "its save table cannot be written"});

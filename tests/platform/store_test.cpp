@@ -380,7 +380,7 @@ TEST(SqliteStore, a_read_only_folder_plays_in_memory_and_keeps_an_existing_save_
     OpenOk(existing)->SetInt("moneyCount", 77);
     const std::string before = ReadBytes(existing);
     chmod(dir.path.c_str(), 0755);
-    chmod(existing.c_str(), 0644);
+    chmod(existing.c_str(), 0666);  // the file could be written, its folder not
     chmod(folder.c_str(), 0555);
 
     const std::string report = RunUnprivileged([&]() -> std::string {
@@ -391,7 +391,9 @@ TEST(SqliteStore, a_read_only_folder_plays_in_memory_and_keeps_an_existing_save_
         if (fresh.error != freshSays) return "new save: " + fresh.error;
         StoreOpenResult old = OpenSqliteStore(existing);
         if (std::string(old.store->backendName()) != "memory") return "existing save: not memory";
-        if (old.error.find("[LOAD] - Save file " + existing + " cannot be written (") != 0 ||
+        if (old.error.find("[LOAD] - Save file " + existing +
+                           " cannot be written (its folder is read-only: Permission denied)") !=
+                0 ||
             old.error.find("playing with its saved progress but without saving this session") ==
                 std::string::npos)
             return "existing save: " + old.error;

@@ -1,0 +1,47 @@
+// Internal to the SQLite store: moves the journal into the save file on a
+// thread of its own, so that the fsync a checkpoint costs never lands inside
+// a save on the game's thread. Not for game code.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+struct sqlite3;
+
+namespace tt {
+
+class SqliteCheckpointer {
+public:
+    // Takes ownership of `db`, a second connection to the save used only here.
+    explicit SqliteCheckpointer(sqlite3* db);
+    ~SqliteCheckpointer();  // stops the thread and closes its connection
+    SqliteCheckpointer(const SqliteCheckpointer&) = delete;
+    SqliteCheckpointer& operator=(const SqliteCheckpointer&) = delete;
+
+    // From the game's thread after each commit, with the frames now in the
+    // journal: a checkpoint follows within a second, at once when the journal
+    // has grown.
+    void Committed(int journalFrames);
+    bool TakeError(std::string* reason);        // a checkpoint failed since the last call
+    std::mutex& runLock() { return running_; }  // held while a checkpoint runs
+
+private:
+    void Run();
+
+    sqlite3* db_;
+    std::mutex mutex_;  // guards the flags below and error_
+    std::condition_variable wake_;
+    bool stop_ = false;
+    bool dirty_ = false;  // something was committed since the last checkpoint
+    bool urgent_ = false;
+    std::atomic<bool> dirtyHint_{false};  // lock-free copy of dirty_ for the commit path
+    std::atomic<bool> failed_{false};
+    std::string error_;
+    std::mutex running_;
+    std::thread thread_;
+};
+
+}  // namespace tt
