@@ -95,16 +95,6 @@ json ComponentNames(const SceneObject& o) {
     return names;
 }
 
-// Tween counts arrive with the tween manager; until then the answer says "unknown".
-template <class T>
-json LiveTweens(const T& tweens) {
-    if constexpr (requires { tweens.liveCount(); }) {
-        return tweens.liveCount();
-    } else {
-        return nullptr;
-    }
-}
-
 // Deeply nested JSON is refused before parsing: nothing a field holds nests
 // this far, and it keeps recursive readers of the value off the stack limit.
 bool NestsTooDeep(std::string_view text) {
@@ -646,7 +636,7 @@ json CommandRunner::Stats(WordCursor& c) {
             {"objects", engine_.scene().objectCount()},
             {"components", engine_.scene().componentCount()},
             {"routines", engine_.routines().liveCount()},
-            {"tweens", LiveTweens(engine_.tweens())},
+            {"tweens", engine_.tweens().liveCount()},
             {"level", engine_.currentLevel()}};
 }
 
