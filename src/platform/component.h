@@ -81,8 +81,9 @@ private:
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool destroyQueued_ = false;
     bool startQueued_ = false;
-    int liveRoutines_ = 0;
-    size_t updateIndex_ = 0;  // place in the scene's update list  // kept by the scheduler, so deactivation skips idle components
+    int liveRoutines_ = 0;    // kept by the scheduler, so deactivation skips idle components
+    size_t updateIndex_ = 0;  // place in the scene's update list
+    size_t startSlot_ = 0;    // place in the scene's start queue while startQueued_
 };
 
 // CRTP helper that gives a component its Clone and type name. T declares

@@ -129,7 +129,8 @@ void Scene::Register(Component* c) {
 
 void Scene::Unregister(Component* c) {
     if (c->startQueued_) {
-        std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
+        if (c->startSlot_ < startQueue_.size() && startQueue_[c->startSlot_] == c)
+            startQueue_[c->startSlot_] = nullptr;
         c->startQueued_ = false;
     }
     if (c->updateIndex_ < components_.size() && components_[c->updateIndex_] == c) {
@@ -161,6 +162,7 @@ void Scene::Wake(SceneObject& object) {
 void Scene::QueueStart(Component& c) {
     if (c.started_ || c.startQueued_) return;
     c.startQueued_ = true;
+    c.startSlot_ = startQueue_.size();
     startQueue_.push_back(&c);
 }
 
@@ -186,18 +188,19 @@ void Scene::ResumeWaking() {
 }
 
 void Scene::RunStarts() {
-    // Starts may queue further starts (objects made in a Start): run them too.
-    while (!startQueue_.empty()) {
-        std::vector<Component*> batch;
-        batch.swap(startQueue_);
-        for (Component* c : batch) {
-            if (!c) continue;
-            c->startQueued_ = false;
-            if (c->started_ || c->destroyQueued_ || !c->isActiveAndEnabled()) continue;
-            c->started_ = true;
-            c->Start();
-        }
+    // Starts may queue further starts (objects made in a Start): the loop
+    // reads the size each time, so those run in this pass too. Entries are
+    // reached by index because a Start may grow the queue.
+    for (size_t i = 0; i < startQueue_.size(); ++i) {
+        Component* c = startQueue_[i];
+        if (!c) continue;
+        startQueue_[i] = nullptr;
+        c->startQueued_ = false;
+        if (c->started_ || c->destroyQueued_ || !c->isActiveAndEnabled()) continue;
+        c->started_ = true;
+        c->Start();
     }
+    startQueue_.clear();
 }
 
 void Scene::RunUpdates() {
@@ -294,9 +297,6 @@ void Scene::FlushDestroyed() {
         components_.resize(w);
         componentsDirty_ = false;
     }
-    startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(),
-                                     [](Component* c) { return c == nullptr; }),
-                      startQueue_.end());
 }
 
 void Scene::KeepAcrossLoads(SceneObject* root) {
