@@ -1,9 +1,39 @@
 #include "carrying/carrying_registration.h"
 
+#include "carrying/cooldown.h"
+#include "carrying/resource.h"
+#include "carrying/resource_spawner_controller.h"
+#include "carrying/stacker.h"
+#include "carrying/wobblinger.h"
 #include "platform/type_registration.h"
 
 namespace tt {
 
-void RegisterCarryingComponents() {}
+void RegisterCarryingComponents() {
+    auto& stacker = RegisterComponentType<Stacker>();
+    AddOperation(stacker, "ReceiveItem", &Stacker::ReceiveItem);
+    AddOperation(stacker, "SetUpStacker", &Stacker::SetUpStacker);
+    AddOperation(stacker, "Fill", &Stacker::Fill);
+    AddOperation(stacker, "ClearAdded", &Stacker::ClearAdded);
+    AddOperation(stacker, "ClearAll", &Stacker::ClearAll);
+    AddOperation(stacker, "Test", &Stacker::Test);
+
+    auto& wobblinger = RegisterComponentType<Wobblinger>();
+    AddOperation(wobblinger, "SetUpWobblinger", &Wobblinger::SetUpWobblinger);
+
+    // OnEnter_Resource and GotToStacker take a stacker and are called from code.
+    auto& resource = RegisterComponentType<Resource>();
+    AddOperation(resource, "OnExit_Resource", &Resource::OnExit_Resource);
+    AddOperation(resource, "ActionOnCooldownFinish", &Resource::ActionOnCooldownFinish);
+
+    RegisterComponentType<ResourceSpawnerController>();
+
+    auto& cooldown = RegisterComponentType<Cooldown>();
+    AddOperation(cooldown, "StartFilling", &Cooldown::StartFilling);
+    AddOperation(cooldown, "FinishFilling", &Cooldown::FinishFilling);
+    AddOperation(cooldown, "ResetCooldown", &Cooldown::ResetCooldown);
+    AddOperation(cooldown, "FadeIn", &Cooldown::FadeIn);
+    AddOperation(cooldown, "FadeOut", &Cooldown::FadeOut);
+}
 
 }  // namespace tt

@@ -1,0 +1,57 @@
+// The numbered tutorial of the first play-through. It keeps the number of
+// the active step (saved as "activeTutorialIndex"), finds the TutorialPoint
+// of that number, shows it, points the player's tutorial indicator at it, and
+// moves on when a component reports that the step's action happened.
+//
+// Components report by step number and need not know which step is active:
+// a report for any other step, or while no point is active, is ignored.
+// No point is sought at start by the controller itself: the first search
+// comes from the character choice or from a level-data action list.
+#pragma once
+
+#include <vector>
+
+#include "guidance/tutorial_point.h"
+#include "platform/component.h"
+#include "platform/handle.h"
+#include "platform/reflection.h"
+
+namespace tt {
+
+class TutorialController : public ComponentOf<TutorialController> {
+public:
+    TT_COMPONENT(TutorialController);
+
+    static inline Handle<TutorialController> instance;  // set in Awake
+
+    bool tutrialEnabled = true;                            // false: no point is sought or shown
+    std::vector<Handle<TutorialPoint>> allTutorialPoints;  // found at the last search
+    Handle<TutorialPoint> activeTutorialPoint;  // the current step's point; kept after completion
+    int activeTutorialIndex = 0;                // saved under "activeTutorialIndex"
+    int step_1_loopCountToUnhideThings = 1;     // thresholds of the start-up reveals
+    int step_2_loopCountToUnhideThings = 1;
+    int currentLoopCount_Step_1 = 0;  // loaded at start from "currentLoopCount_Step_1"
+    int currentLoopCount_Step_2 = 0;  // loaded at start from "currentLoopCount_Step_2"
+    std::vector<Handle<SceneObject>> tutStep_1_Completed_UnhideObjsList;
+    std::vector<Handle<SceneObject>> tutStep_2_Completed_UnhideObjsList;
+
+    void Awake() override;
+    void OnEnable() override;  // loads activeTutorialIndex
+    void Start() override;     // loads the loop counts, CheckOnSteps(0)
+    void OnDestroy() override;
+    void Reflect(FieldVisitor& v) override;
+
+    // Step `_index` happened (negative: whatever step is active).
+    void OnCompleteTutorialStep(int _index);
+    // Makes the point of the current step active; `atStart` is the search
+    // after the character choice (no camera shot, and steps that wait for a
+    // level-data search are left waiting).
+    void FindActiveTutorialPoint(bool atStart);
+    void DisableTutpoint();            // no active point; the indicator loses its target
+    void CheckOnSteps(int checkStep);  // 0 both reveals, 1 or 2 one of them
+
+private:
+    void PointIndicatorAt(SceneObject* target);
+};
+
+}  // namespace tt
