@@ -10,11 +10,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/sqlite_store.h"
 
 namespace {
 
@@ -174,6 +177,52 @@ TEST_F(WindowTest, screenshot_shows_the_scene_and_the_money_counter_in_the_hud) 
     EXPECT_GT(CountPixels(shot, 200, 45, 340, 85, isLight), 400);
     // The lettering is where the box is, not anywhere else along the top.
     EXPECT_EQ(CountPixels(shot, 0, 20, 150, 110, isLight), 0);
+}
+
+// The default level after its splash, with two saves that differ only in the
+// money: the pictures differ in the HUD's counter at the top and nowhere else.
+TEST_F(WindowTest, default_level_shows_the_saved_money_in_the_hud_counter) {
+    auto writeSave = [&](const std::string& name, int money) {
+        tt::StoreOpenResult opened = tt::OpenSqliteStore(InDir(name));
+        ASSERT_TRUE(opened.error.empty()) << opened.error;
+        opened.store->SetInt("moneyCount", money);
+        opened.store->SetInt("Character Chosen", 1);
+        opened.store->SetInt("Character Index", 0);
+    };
+    writeSave("poor.sqlite", 0);
+    writeSave("rich.sqlite", 12345);
+    for (const char* name : {"poor", "rich"}) {
+        RunResult run = Run(std::string("--save ") + name + ".sqlite --frames 100 --size 540x960 " +
+                            "--screenshot " + name + ".png");
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+    }
+    Picture poor = ReadPng(InDir("poor.png"));
+    Picture rich = ReadPng(InDir("rich.png"));
+    ASSERT_EQ(poor.width, 540);
+    ASSERT_EQ(rich.width, 540);
+    auto distinctColours = [](const Picture& p) {
+        std::vector<bool> seen(1 << 15);
+        int n = 0;
+        for (size_t i = 0; i + 2 < p.rgb.size(); i += 3) {
+            int key = (p.rgb[i] >> 3) << 10 | (p.rgb[i + 1] >> 3) << 5 | p.rgb[i + 2] >> 3;
+            if (!seen[key]) seen[key] = true, ++n;
+        }
+        return n;
+    };
+    EXPECT_GT(distinctColours(poor), 50) << "the picture looks blank";
+    auto differing = [&](int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < 540; ++x)
+                for (int k = 0; k < 3; ++k)
+                    if (std::abs(poor.At(x, y)[k] - rich.At(x, y)[k]) > 40) {
+                        ++n;
+                        break;
+                    }
+        return n;
+    };
+    EXPECT_GT(differing(0, 150), 150);  // "0" against "12.3K" in the counter
+    EXPECT_EQ(differing(150, 960), 0);  // the world and the rest of the HUD alike
 }
 
 TEST_F(WindowTest, clicking_a_button_through_the_window_runs_its_click_actions) {
