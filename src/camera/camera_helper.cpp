@@ -1,0 +1,18 @@
+#include "camera/camera_helper.h"
+
+#include "platform/scene_object.h"
+#include "platform/virtual_camera.h"
+
+namespace tt {
+
+bool CameraHelper::complete() const {
+    return target && virtualCam;
+}
+
+void CameraHelper::Reflect(FieldVisitor& v) {
+    Field(v, "target", target);
+    Field(v, "virtualCam", virtualCam);
+    Field(v, "offset", offset);
+}
+
+}  // namespace tt

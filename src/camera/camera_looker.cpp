@@ -1,0 +1,17 @@
+#include "camera/camera_looker.h"
+
+#include "platform/camera_rig.h"
+#include "platform/engine.h"
+#include "platform/scene_object.h"
+
+namespace tt {
+
+void CameraLooker::Update() {
+    if (look) object().LookAt(engine().cameraRig().position());
+}
+
+void CameraLooker::Reflect(FieldVisitor& v) {
+    Field(v, "look", look);
+}
+
+}  // namespace tt
