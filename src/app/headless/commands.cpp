@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 
 #include "level/field_json.h"
@@ -342,10 +343,12 @@ json CommandRunner::Run(WordCursor& c) {
             std::min(step, time.maximumDeltaTime()) * std::max(time.timeScale(), 1e-3f);
         if (target - time.time() <= frameTime * 1e-3) break;
         if (frames >= maxFrames) {
-            json answer = Failure("run " + w[0] + ": game time advanced only " +
-                                  std::to_string(*seconds - (target - time.time())) + " s in " +
-                                  std::to_string(frames) + " frames (time scale " +
-                                  std::to_string(time.timeScale()) + ")");
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          ": game time advanced %g of %g s in %lld frames (time scale %g)",
+                          *seconds - (target - time.time()), *seconds,
+                          static_cast<long long>(frames), time.timeScale());
+            json answer = Failure("run " + w[0] + text);
             answer["frames"] = frames;
             return answer;
         }
