@@ -1,7 +1,12 @@
 #include "core/game_manager.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
+
+#include "core/save_system_manager.h"
+#include "platform/particles.h"
+#include "player/player_controller.h"
 
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -33,6 +38,7 @@ void GameManager::Reflect(FieldVisitor& v) {
     Field(v, "timeSpeed_X_ValueTxt", timeSpeed_X_ValueTxt);
     Field(v, "speedValuesArr", speedValuesArr);
     Field(v, "speedIndex", speedIndex);
+    Field(v, "upgradeStats", upgradeStats);
 }
 
 void GameManager::Awake() {
@@ -50,8 +56,101 @@ void GameManager::Start() {
     hapticManager.SetUpHaptics();
 }
 
-// Empty until the upgrade records (upgradeStats, SaveUpgrade, Upgrade_0/1) are added.
-void GameManager::LoadUpgradesValues() {}
+// --- upgrades -------------------------------------------------------------
+
+UpgradeStats* GameManager::NextUpgradeLevel(int upgradeTypeIndex, const char* operation) {
+    if (upgradeTypeIndex < 0 || static_cast<size_t>(upgradeTypeIndex) >= upgradeStats.size()) {
+        log::Warning("GameManager on '" + object().name() + "': " + operation +
+                     " needs upgradeStats entry " + std::to_string(upgradeTypeIndex) +
+                     ", but the list has " + std::to_string(upgradeStats.size()) +
+                     "; nothing is upgraded.");
+        return nullptr;
+    }
+    UpgradeStats& stats = upgradeStats[static_cast<size_t>(upgradeTypeIndex)];
+    if (!stats.hasNextLevel()) {
+        log::Warning("GameManager on '" + object().name() + "': " + operation + ": upgrade '" +
+                     stats.name + "' has no level after " + std::to_string(stats.upgradeIndex) +
+                     "; nothing is upgraded.");
+        return nullptr;
+    }
+    return &stats;
+}
+
+void GameManager::Upgrade_0() {
+    UpgradeStats* stats = NextUpgradeLevel(0, "Upgrade_0");
+    if (!stats) return;
+    hapticManager.PlayHaptic("Building");
+    movementManager.playerMoveSpeed += stats->nextValue();
+    movementManager.defaultSpeed = movementManager.playerMoveSpeed;
+    stats->upgradeIndex += 1;
+    PlayPlayerParticle(&PlayerController::upgradeParticle);
+    SaveUpgrade(0, movementManager.playerMoveSpeed);
+}
+
+void GameManager::Upgrade_1() {
+    UpgradeStats* stats = NextUpgradeLevel(1, "Upgrade_1");
+    if (!stats) return;
+    hapticManager.PlayHaptic("Building");
+    resourcesManager.resourceCapacity += static_cast<int>(stats->nextValue());
+    stats->upgradeIndex += 1;
+    PlayPlayerParticle(&PlayerController::capacityParticle);
+    SaveUpgrade(1, resourcesManager.resourceCapacity);
+}
+
+void GameManager::PlayPlayerParticle(Handle<ParticleEffect> PlayerController::*particle) {
+    PlayerController* player = PlayerController::instance.get();
+    if (!player) return;
+    if (ParticleEffect* effect = (player->*particle).get()) effect->Play();
+}
+
+void GameManager::SaveUpgrade(int upgradeTypeIndex, float value) {
+    if (const UpgradeStats* stats = UpgradeEntry(upgradeTypeIndex, "SaveUpgrade")) {
+        SaveSystemManager::SaveField(stats->name + "upgradeIndex",
+                                     static_cast<int32_t>(stats->upgradeIndex));
+        SaveSystemManager::SaveField(stats->name, value);
+    }
+}
+
+void GameManager::SaveUpgrade(int upgradeTypeIndex, int value) {
+    if (const UpgradeStats* stats = UpgradeEntry(upgradeTypeIndex, "SaveUpgrade")) {
+        SaveSystemManager::SaveField(stats->name + "upgradeIndex",
+                                     static_cast<int32_t>(stats->upgradeIndex));
+        SaveSystemManager::SaveField(stats->name, static_cast<int32_t>(value));
+    }
+}
+
+const UpgradeStats* GameManager::UpgradeEntry(int upgradeTypeIndex, const char* operation) const {
+    if (upgradeTypeIndex >= 0 && static_cast<size_t>(upgradeTypeIndex) < upgradeStats.size())
+        return &upgradeStats[static_cast<size_t>(upgradeTypeIndex)];
+    log::Warning("GameManager on '" + object().name() + "': " + operation +
+                 " has no upgradeStats entry " + std::to_string(upgradeTypeIndex) +
+                 " (the list has " + std::to_string(upgradeStats.size()) + "); nothing is saved.");
+    return nullptr;
+}
+
+void GameManager::LoadUpgradesValues() {
+    for (UpgradeStats& stats : upgradeStats) {
+        const int stored = SaveSystemManager::LoadField(stats.name + "upgradeIndex",
+                                                        static_cast<int32_t>(stats.upgradeIndex));
+        // A damaged store, or a level that now offers fewer levels, must not
+        // point a button past the ends of its price list.
+        const int last = stats.levelCount() - 1;
+        stats.upgradeIndex = std::clamp(stored, -1, std::max(last, -1));
+        if (stats.upgradeIndex != stored)
+            log::Warning("GameManager on '" + object().name() + "': stored level " +
+                         std::to_string(stored) + " of upgrade '" + stats.name +
+                         "' is outside its levels -1.." + std::to_string(last) + "; using " +
+                         std::to_string(stats.upgradeIndex) + ".");
+    }
+    // The stored values are the upgraded totals; without a bought level they
+    // are stale leftovers and the level's own values hold.
+    if (upgradeStats.size() > 0 && upgradeStats[0].upgradeIndex >= 0)
+        movementManager.playerMoveSpeed =
+            SaveSystemManager::LoadField(upgradeStats[0].name, movementManager.playerMoveSpeed);
+    if (upgradeStats.size() > 1 && upgradeStats[1].upgradeIndex >= 0)
+        resourcesManager.resourceCapacity = SaveSystemManager::LoadField(
+            upgradeStats[1].name, static_cast<int32_t>(resourcesManager.resourceCapacity));
+}
 
 void GameManager::OnClickSpeedUpGame() {
     if (speedValuesArr.empty()) {

@@ -8,6 +8,7 @@
 
 #include "core/resources_manager.h"
 #include "core/tuning_records.h"
+#include "core/upgrade_stats.h"
 #include "feedback/audio_manager.h"
 #include "feedback/haptic_manager.h"
 #include "feedback/vfx_manager.h"
@@ -17,6 +18,9 @@
 #include "platform/ui_elements.h"
 
 namespace tt {
+
+class ParticleEffect;
+class PlayerController;
 
 class GameManager : public ComponentOf<GameManager> {
 public:
@@ -33,9 +37,10 @@ public:
     HapticManager hapticManager;
     AudioManager audioManager;
     tt::VFX_Manager VFX_Manager;
-    Handle<Text> timeSpeed_X_ValueTxt;  // shows the game speed, "x2"
-    std::vector<float> speedValuesArr;  // the speeds the speed button cycles through
-    int speedIndex = 0;                 // position of the current speed in speedValuesArr
+    Handle<Text> timeSpeed_X_ValueTxt;       // shows the game speed, "x2"
+    std::vector<float> speedValuesArr;       // the speeds the speed button cycles through
+    int speedIndex = 0;                      // position of the current speed in speedValuesArr
+    std::vector<UpgradeStats> upgradeStats;  // 0 walking speed, 1 back-stack capacity
 
     void Awake() override;
     void Start() override;
@@ -49,11 +54,28 @@ public:
     void UpdateMoneyBy_1000() { resourcesManager.UpdateMoneyBy_1000(); }
     void UpdateMoneyBy_10000() { resourcesManager.UpdateMoneyBy_10000(); }
 
-    // Upgrade levels and upgraded values are restored here, at start, before
-    // the sounds are set up; the upgrade records fill it in.
+    // Upgrades. Upgrade_0 and Upgrade_1 are bound to the action lists of
+    // upgradeStats entries 0 and 1: each applies the next level's increase,
+    // counts the level, plays its feedback and saves both through SaveUpgrade.
+    // A record with no next level (or no record at all) is left as it is.
+    void Upgrade_0();  // playerMoveSpeed (and defaultSpeed) += the next increase
+    void Upgrade_1();  // resourceCapacity += the next increase, truncated
+    // Saves entry `upgradeTypeIndex`'s level under {name} + "upgradeIndex"
+    // and `value`, with its own type, under {name}.
+    void SaveUpgrade(int upgradeTypeIndex, float value);
+    void SaveUpgrade(int upgradeTypeIndex, int value);
+    // At start: every level from the store, then the upgraded totals of speed
+    // and capacity, each only when at least one level of it has been bought.
     void LoadUpgradesValues();
 
     void Reflect(FieldVisitor& v) override;
+
+private:
+    // The entry whose next level Upgrade_0/_1 buys, or null (with a warning) when
+    // the entry is missing or fully bought.
+    UpgradeStats* NextUpgradeLevel(int upgradeTypeIndex, const char* operation);
+    const UpgradeStats* UpgradeEntry(int upgradeTypeIndex, const char* operation) const;
+    void PlayPlayerParticle(Handle<ParticleEffect> PlayerController::*particle);
 };
 
 }  // namespace tt

@@ -5,6 +5,8 @@
 #include "feedback/material_hud_box.h"
 #include "feedback/splash_screen.h"
 #include "feedback/ui_controller.h"
+#include "feedback/upgrade_btn.h"
+#include "feedback/upgrade_panel.h"
 #include "platform/type_registration.h"
 
 namespace tt {
@@ -22,6 +24,18 @@ void RegisterFeedbackComponents() {
     AddOperation(panel, "ResetProgress", &InGamePanel::ResetProgress);
     AddOperation(panel, "SetVibrationIcon", &InGamePanel::SetVibrationIcon);
     // --- end of HUD and panels ---
+
+    // --- upgrade panel and its buttons ---
+    auto& upgradePanel = RegisterComponentType<UpgradePanel>();
+    AddOperation(upgradePanel, "ShowUpgradePanel", &UpgradePanel::ShowUpgradePanel);
+    AddOperation(upgradePanel, "HideUpgradePanel", &UpgradePanel::HideUpgradePanel);
+    AddOperation(upgradePanel, "HideUpgradePanel_OnEvent", &UpgradePanel::HideUpgradePanel_OnEvent);
+    auto& upgradeBtn = RegisterComponentType<UpgradeBtn>();
+    AddOperation(upgradeBtn, "SetUpBtn", &UpgradeBtn::SetUpBtn);
+    AddOperation(upgradeBtn, "OnClickUpgrade", &UpgradeBtn::OnClickUpgrade);
+    AddOperation(upgradeBtn, "OnPointerDown", &UpgradeBtn::OnPointerDown);
+    AddOperation(upgradeBtn, "OnPointerUp", &UpgradeBtn::OnPointerUp);
+    // --- end of upgrade panel and its buttons ---
 
     // --- splash level and frame counter ---
     RegisterComponentType<SplashScreenController>();

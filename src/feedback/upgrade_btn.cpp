@@ -1,0 +1,143 @@
+#include "feedback/upgrade_btn.h"
+
+#include <string>
+
+#include "core/game_manager.h"
+#include "feedback/upgrade_panel.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/scene.h"
+#include "platform/scene_object.h"
+#include "platform/tween.h"
+
+namespace tt {
+
+void UpgradeBtn::Reflect(FieldVisitor& v) {
+    Field(v, "iconHolder", iconHolder);
+    Field(v, "upgradeStatusTxt", upgradeStatusTxt);
+    Field(v, "lvlTxt", lvlTxt);
+    Field(v, "priceTxt", priceTxt);
+    Field(v, "afterBuyUpgradeEvent", afterBuyUpgradeEvent);
+    Field(v, "interactable", interactable);
+    Field(v, "upgradeStats", upgradeStats);
+    Field(v, "upgradeStatsIndex", upgradeStatsIndex);
+    Field(v, "pricesArr", pricesArr);
+    Field(v, "upgradeIndex", upgradeIndex);
+    Field(v, "upgradeBtnTransform", upgradeBtnTransform);
+    Field(v, "bgImg", bgImg);
+    Field(v, "normalColor", normalColor);
+    Field(v, "pointerDownColor", pointerDownColor);
+    Field(v, "disableColor", disableColor);
+}
+
+void UpgradeBtn::SetUpBtn(int _upgradeStatsIndex) {
+    GameManager* gm = GameManager::instance.get();
+    if (!gm || _upgradeStatsIndex < 0 ||
+        static_cast<size_t>(_upgradeStatsIndex) >= gm->upgradeStats.size()) {
+        log::Warning("UpgradeBtn on " + object().path() + ": no upgradeStats entry " +
+                     std::to_string(_upgradeStatsIndex) + "; the button is greyed out.");
+        interactable = false;
+        Grey();
+        return;
+    }
+    const UpgradeStats& entry = gm->upgradeStats[static_cast<size_t>(_upgradeStatsIndex)];
+    upgradeStatsIndex = _upgradeStatsIndex;
+    upgradeStats = entry;
+    if (!icon_ && entry.upgradeIconTemplate && iconHolder)
+        icon_ = scene().Instantiate(*entry.upgradeIconTemplate, iconHolder.get());
+    afterBuyUpgradeEvent = entry.afterBuyUpgradeEvent;
+    if (Image* bg = bgImg.get()) bg->picture = entry.bgSprite;
+
+    upgradeIndex = entry.upgradeIndex;
+    pricesArr = entry.prices;
+    const bool hasNext = entry.hasNextLevel();
+    interactable = hasNext && HaveMoneyToBuy(entry.nextPrice());
+    if (!interactable) {
+        Grey();
+    } else if (Image* bg = bgImg.get(); bg && bg->color == disableColor) {
+        bg->color = normalColor;  // buyable again since it was greyed
+    }
+
+    if (Text* label = upgradeStatusTxt.get()) label->SetText(entry.name);
+    const std::string total = std::to_string(entry.values.size());
+    if (Text* label = lvlTxt.get())
+        label->SetText(upgradeIndex < 0 ? "   0/" + total
+                                        : "   " + std::to_string(upgradeIndex + 1) + "/" + total);
+    if (Text* label = priceTxt.get())
+        label->SetText(hasNext ? std::to_string(entry.nextPrice()) : std::string("MAX"));
+}
+
+void UpgradeBtn::Grey() {
+    Image* bg = bgImg.get();
+    if (!bg) return;
+    engine().tweens().Kill(*bg, TweenProperty::Value);
+    bg->color = disableColor;
+}
+
+bool UpgradeBtn::HaveMoneyToBuy(int price) const {
+    const GameManager* gm = GameManager::instance.get();
+    return gm && gm->resourcesManager.moneyCount >= price;
+}
+
+void UpgradeBtn::OnClickUpgrade() {
+    if (!interactable) return;
+    GameManager* gm = GameManager::instance.get();
+    const int next = upgradeIndex + 1;
+    if (!gm || next < 0 || static_cast<size_t>(next) >= pricesArr.size()) return;
+    const int price = pricesArr[static_cast<size_t>(next)];
+    UpgradePanel* panel = UpgradePanel::FromHud();
+    // Money spent since the last set-up must not buy on credit.
+    if (!HaveMoneyToBuy(price)) {
+        if (panel)
+            panel->SetUpAllBtns();
+        else
+            SetUpBtn(upgradeStatsIndex);
+        return;
+    }
+    afterBuyUpgradeEvent.Invoke();
+    if (GameManager* manager = GameManager::instance.get())
+        manager->resourcesManager.UpdateMoneyCount(-static_cast<int64_t>(price));
+    if (panel)
+        panel->SetUpAllBtns();
+    else
+        SetUpBtn(upgradeStatsIndex);
+}
+
+void UpgradeBtn::OnPointerDown() {
+    if (!interactable) return;
+    TweenManager& tweens = engine().tweens();
+    if (SceneObject* body = upgradeBtnTransform.get()) tweens.Scale(*body, 0.95f, 0.15f);
+    if (Image* bg = bgImg.get()) {
+        tweens.Kill(*bg, TweenProperty::Value);
+        tweens.Color(*bg, &bg->color, pointerDownColor, 0.2f);
+    }
+}
+
+void UpgradeBtn::OnPointerUp() {
+    if (!interactable) return;
+    TweenManager& tweens = engine().tweens();
+    if (SceneObject* body = upgradeBtnTransform.get()) tweens.Scale(*body, 1.0f, 0.15f);
+    if (Image* bg = bgImg.get()) {
+        tweens.Kill(*bg, TweenProperty::Value);
+        bg->color = normalColor;
+    }
+}
+
+void UpgradeBtn::OnEnable() {
+    if (SceneObject* body = upgradeBtnTransform.get())
+        engine().tweens().PunchScale(*body, {0.2f, 0.2f, 0.2f}, 0.3f, 10, 1);
+}
+
+void UpgradeBtn::OnDisable() {
+    TweenManager& tweens = engine().tweens();
+    if (Image* bg = bgImg.get()) {
+        tweens.Kill(*bg, TweenProperty::Value);
+        bg->color = normalColor;
+    }
+    if (SceneObject* body = upgradeBtnTransform.get()) {
+        tweens.Kill(*body, TweenProperty::Scale);
+        body->SetLocalScale(Vec3::One());
+    }
+}
+
+}  // namespace tt

@@ -1,0 +1,57 @@
+// One button of the upgrade panel: the upgrade's name, its level as bought
+// over total, and the next price or "MAX". Greyed out (and deaf to presses)
+// when there is no next level or not enough money at its last set-up. Level
+// data binds OnClickUpgrade to the button's click and OnPointerDown / OnPointerUp
+// to its press and release.
+#pragma once
+
+#include <vector>
+
+#include "core/upgrade_stats.h"
+#include "platform/component.h"
+#include "platform/handle.h"
+#include "platform/math.h"
+#include "platform/reflection.h"
+#include "platform/ui_elements.h"
+
+namespace tt {
+
+class UpgradeBtn : public ComponentOf<UpgradeBtn> {
+public:
+    TT_COMPONENT(UpgradeBtn);
+
+    Handle<SceneObject> iconHolder;   // parent of the icon
+    Handle<Text> upgradeStatusTxt;    // the upgrade's name
+    Handle<Text> lvlTxt;              // "   1/3"
+    Handle<Text> priceTxt;            // next price, or "MAX"
+    ActionList afterBuyUpgradeEvent;  // copied from the entry at set-up
+    bool interactable = false;        // buyable at the last set-up
+    UpgradeStats upgradeStats;        // the entry as it was at the last set-up
+    int upgradeStatsIndex = -1;       // which entry of GameManager::upgradeStats it stands for
+    std::vector<int> pricesArr;       // the entry's prices
+    int upgradeIndex = -1;            // the entry's level at the last set-up
+    Handle<SceneObject> upgradeBtnTransform;  // the part that is scaled
+    Handle<Image> bgImg;                      // the background whose colour changes
+    Color normalColor{1, 1, 1, 1};
+    Color pointerDownColor{0.8f, 0.8f, 0.8f, 1};
+    Color disableColor{0.5f, 0.5f, 0.5f, 1};
+
+    void OnEnable() override;   // a punch of the scale
+    void OnDisable() override;  // colour and scale back to rest
+    void Reflect(FieldVisitor& v) override;
+
+    // Shows entry `_upgradeStatsIndex` of GameManager::upgradeStats as it is now.
+    void SetUpBtn(int _upgradeStatsIndex);
+    bool HaveMoneyToBuy(int price) const;  // the ledger holds at least `price`
+    // Buys the next level: the entry's action list first, the payment after,
+    // then every button of the panel set up again.
+    void OnClickUpgrade();
+    void OnPointerDown();
+    void OnPointerUp();
+
+private:
+    void Grey();
+    Handle<SceneObject> icon_;  // made once per button, kept over refreshes
+};
+
+}  // namespace tt

@@ -1,0 +1,78 @@
+#include "feedback/upgrade_panel.h"
+
+#include "core/game_manager.h"
+#include "feedback/in_game_panel.h"
+#include "feedback/ui_controller.h"
+#include "feedback/upgrade_btn.h"
+#include "platform/animator.h"
+#include "platform/log.h"
+#include "platform/scene.h"
+#include "platform/scene_object.h"
+
+namespace tt {
+
+void UpgradePanel::Reflect(FieldVisitor& v) {
+    Field(v, "upgradePanelAnimator", upgradePanelAnimator);
+    Field(v, "upgradeBtnTemplate", upgradeBtnTemplate);
+    Field(v, "upgradeBtnsCollector", upgradeBtnsCollector);
+    Field(v, "upgradeBtnsList", upgradeBtnsList);
+    Field(v, "tutorialHandObj", tutorialHandObj);
+}
+
+UpgradePanel* UpgradePanel::FromHud() {
+    UIController* ui = UIController::instance.get();
+    InGamePanel* hud = ui ? ui->inGamePanel.get() : nullptr;
+    SceneObject* panelObject = hud ? hud->upgradePanel.get() : nullptr;
+    return panelObject ? panelObject->GetComponent<UpgradePanel>() : nullptr;
+}
+
+void UpgradePanel::ShowUpgradePanel(int _upgradeBuildingIndex) {
+    if (Animator* animator = upgradePanelAnimator.get()) animator->SetTrigger("Open");
+
+    SceneObject* collector = upgradeBtnsCollector.get();
+    if (collector)
+        for (const auto& old : collector->children()) {
+            old->SetActive(false);  // gone from view now, removed at the frame's end
+            scene().Destroy(old.get());
+        }
+    upgradeBtnsList.clear();
+
+    GameManager* gm = GameManager::instance.get();
+    SceneObject* btnTemplate = upgradeBtnTemplate.get();
+    if (gm && collector && btnTemplate) {
+        for (size_t i = 0; i < gm->upgradeStats.size(); ++i) {
+            if (gm->upgradeStats[i].upgradeBuildingIndex != _upgradeBuildingIndex) continue;
+            SceneObject* copy = scene().Instantiate(*btnTemplate, collector);
+            UpgradeBtn* btn = copy->GetComponentInChildren<UpgradeBtn>(true);
+            if (!btn) {
+                log::Warning("UpgradePanel on " + object().path() + ": upgradeBtnTemplate " +
+                             btnTemplate->path() + " has no UpgradeBtn; no button is shown.");
+                scene().Destroy(copy);
+                break;
+            }
+            upgradeBtnsList.push_back(btn);
+            btn->SetUpBtn(static_cast<int>(i));
+        }
+    } else if (gm) {
+        log::Warning("UpgradePanel on " + object().path() +
+                     ": needs upgradeBtnTemplate and upgradeBtnsCollector to show buttons.");
+    }
+    object().SetActive(true);
+}
+
+void UpgradePanel::HideUpgradePanel() {
+    if (Animator* animator = upgradePanelAnimator.get()) animator->SetTrigger("Leave");
+}
+
+void UpgradePanel::HideUpgradePanel_OnEvent() {
+    if (SceneObject* hand = tutorialHandObj.get())
+        if (hand->activeSelf()) hand->SetActive(false);
+    object().SetActive(false);
+}
+
+void UpgradePanel::SetUpAllBtns() {
+    for (const auto& handle : upgradeBtnsList)
+        if (UpgradeBtn* btn = handle.get()) btn->SetUpBtn(btn->upgradeStatsIndex);
+}
+
+}  // namespace tt
