@@ -6,10 +6,7 @@
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
-#if __has_include("player/player_chooser.h")
 #include "player/player_chooser.h"
-#define TT_HAVE_PLAYER_CHOOSER 1
-#endif
 
 namespace tt {
 
@@ -38,13 +35,9 @@ void ResourceSpawnerController::Start() {
 }
 
 bool ResourceSpawnerController::characterChosen() const {
-#ifdef TT_HAVE_PLAYER_CHOOSER
     // A level without the character choice has nothing to wait for.
     PlayerChooser* chooser = PlayerChooser::instance.get();
     return !chooser || chooser->characterChosen;
-#else
-    return true;
-#endif
 }
 
 void ResourceSpawnerController::SetWorking(bool working) {

@@ -8,10 +8,7 @@
 #include "core/save_system_manager.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
-#if __has_include("player/player_controller.h")
 #include "player/player_controller.h"
-#define TT_HAVE_PLAYER_CONTROLLER 1
-#endif
 
 namespace tt {
 
@@ -59,13 +56,9 @@ void TutorialController::CheckOnSteps(int checkStep) {
 }
 
 void TutorialController::PointIndicatorAt(SceneObject* target) {
-#ifdef TT_HAVE_PLAYER_CONTROLLER
     PlayerController* player = PlayerController::instance.get();
     if (!player) return;
     if (Indicator* indicator = player->tutorialIndicator.get()) indicator->target = target;
-#else
-    (void)target;
-#endif
 }
 
 void TutorialController::OnCompleteTutorialStep(int _index) {
