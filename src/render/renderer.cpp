@@ -76,8 +76,9 @@ void Release(GpuMesh& mesh) {
 // pipeline stall, so it is off unless a benchmark wants the split.
 class PassTimer {
 public:
-    explicit PassTimer(bool on) : on_(on), last_(std::chrono::steady_clock::now()) {
+    explicit PassTimer(bool on) : on_(on) {
         if (on_) glFinish();
+        last_ = std::chrono::steady_clock::now();
     }
     float Lap() {
         if (!on_) return 0;
@@ -106,7 +107,7 @@ struct Renderer::Impl {
     RenderSettings settings;
     RenderStats stats;
     Font font;
-    ShaderProgram lit, depth, water, ui;
+    ShaderProgram lit, depth, water, uiSolid, uiText;
     GLuint instanceBuffer = 0;
     std::map<int, GpuMesh> meshes;  // by draw key
     std::map<int, int> triangles;   // by draw key
@@ -202,7 +203,8 @@ bool Renderer::Load(const std::string& fontPath, std::string* error) {
     if (!r.lit.Load("lit", shaders::kLitVertex, shaders::kLitFragment, error) ||
         !r.depth.Load("depth", shaders::kDepthVertex, shaders::kDepthFragment, error) ||
         !r.water.Load("water", shaders::kWaterVertex, shaders::kWaterFragment, error) ||
-        !r.ui.Load("ui", shaders::kUiVertex, shaders::kUiFragment, error))
+        !r.uiSolid.Load("ui solid", shaders::kUiVertex, shaders::kUiSolidFragment, error) ||
+        !r.uiText.Load("ui text", shaders::kUiVertex, shaders::kUiTextFragment, error))
         return false;
 
     glGenBuffers(1, &r.instanceBuffer);
@@ -237,8 +239,8 @@ bool Renderer::Load(const std::string& fontPath, std::string* error) {
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                           reinterpret_cast<const void*>(offsetof(UiVertex, rgba)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(UiVertex, shape)));
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(UiVertex, edge)));
     glBindVertexArray(0);
 
     if (GLenum e = glGetError(); e != GL_NO_ERROR) {
@@ -264,7 +266,8 @@ void Renderer::Unload() {
     r.lit.Unload();
     r.depth.Unload();
     r.water.Unload();
-    r.ui.Unload();
+    r.uiSolid.Unload();
+    r.uiText.Unload();
     r.instanceBuffer = r.shadowTexture = r.shadowFramebuffer = r.atlasTexture = 0;
     r.uiBuffer = r.uiVao = 0;
     r.shadowSize = 0;
@@ -485,19 +488,25 @@ void Renderer::DrawUi(const UiPainter& painter) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    r.ui.Use();
-    glUniform2f(r.ui.Uniform("uScreen"), static_cast<float>(r.width), static_cast<float>(r.height));
+    const float screen[2] = {static_cast<float>(r.width), static_cast<float>(r.height)};
+    for (ShaderProgram* program : {&r.uiSolid, &r.uiText}) {
+        program->Use();
+        glUniform2f(program->Uniform("uScreen"), screen[0], screen[1]);
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, r.atlasTexture);
-    glUniform1i(r.ui.Uniform("uAtlas"), 0);
+    glUniform1i(r.uiText.Uniform("uAtlas"), 0);
     glBindVertexArray(r.uiVao);
     glBindBuffer(GL_ARRAY_BUFFER, r.uiBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(UiVertex)),
                  vertices.data(), GL_STREAM_DRAW);
     PassTimer timer(r.settings.timePasses);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+    for (const UiRun& run : painter.runs()) {
+        (run.mode == UiMode::Text ? r.uiText : r.uiSolid).Use();
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+        ++r.stats.drawCalls;
+    }
     r.stats.uiMs = timer.Lap();
-    ++r.stats.drawCalls;
     glBindVertexArray(0);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);

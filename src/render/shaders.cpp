@@ -2,8 +2,11 @@
 
 namespace tt::render::shaders {
 
-// Per instance: the world matrix in attributes 2-5, the normal matrix in 6-8
-// (attribute 6's w is 1 for unlit objects), the colour in 9.
+// Per instance: the world matrix in attributes 2-9 (see scene_gather.h).
+// Lighting and fog are worked out per vertex, which low-poly shapes do not
+// show, so that each pixel pays only for its shadow tap: a software
+// rasteriser spends most of a frame in the fragment stage.
+//   colour = base + direct * shadow, with fog folded into both terms.
 const char* const kLitVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -20,20 +23,32 @@ uniform mat4 uLightViewProjection;
 uniform float uNormalOffset;
 uniform vec3 uCameraPosition;
 uniform vec2 uFogRange;
-out vec3 vNormal;
-out vec4 vColor;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uFogColor;
+out vec3 vBase;
+out vec3 vDirect;
 out vec3 vShadow;
-out float vUnlit;
-out float vFog;
+out float vAlpha;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
     vec3 n = mat3(aNormal0.xyz, aNormal1.xyz, aNormal2.xyz) * aNormal;
     n = n / max(length(n), 1e-6);
-    vNormal = n;
-    vColor = aColor;
-    vFog = smoothstep(uFogRange.x, uFogRange.y, distance(world.xyz, uCameraPosition));
-    vUnlit = aNormal0.w;
+    float ndl = dot(n, uToLight);
+    float halfLambert = ndl * 0.5 + 0.5;
+    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+    vec3 base = aColor.rgb * (ambient + uLightColor * 0.3 * halfLambert * halfLambert);
+    vec3 direct = aColor.rgb * uLightColor * 0.7 * max(ndl, 0.0);
+    float unlit = aNormal0.w;
+    base = mix(base, aColor.rgb, unlit);
+    direct *= 1.0 - unlit;
+    float fog = smoothstep(uFogRange.x, uFogRange.y, distance(world.xyz, uCameraPosition));
+    vBase = mix(base, uFogColor, fog);
+    vDirect = direct * (1.0 - fog);
+    vAlpha = aColor.a;
     vec4 shadow = uLightViewProjection * vec4(world.xyz + n * uNormalOffset, 1.0);
     vShadow = shadow.xyz * 0.5 + 0.5;
     gl_Position = uViewProjection * world;
@@ -43,37 +58,20 @@ void main() {
 const char* const kLitFragment = R"(#version 300 es
 precision highp float;
 precision highp sampler2DShadow;
-in vec3 vNormal;
-in vec4 vColor;
+in vec3 vBase;
+in vec3 vDirect;
 in vec3 vShadow;
-in float vUnlit;
-in float vFog;
-uniform vec3 uToLight;
-uniform vec3 uLightColor;
-uniform vec3 uSkyAmbient;
-uniform vec3 uGroundAmbient;
-uniform vec3 uFogColor;
+in float vAlpha;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowsOn;
 out vec4 fragColor;
-
-float Shadow(vec3 p) {
-    if (uShadowsOn < 0.5 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0)
-        return 1.0;
-    // One filtered tap (four comparisons blended): soft enough at this map
-    // size, and software rasterisers pay for every extra tap on every pixel.
-    return texture(uShadowMap, p);
-}
-
 void main() {
-    vec3 n = normalize(vNormal);
-    float ndl = dot(n, uToLight);
-    float halfLambert = ndl * 0.5 + 0.5;
-    float direct = max(ndl, 0.0) * Shadow(vShadow);
-    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-    vec3 lit = vColor.rgb * (ambient + uLightColor * (0.3 * halfLambert * halfLambert + 0.7 * direct));
-    vec3 color = mix(lit, vColor.rgb, vUnlit);
-    fragColor = vec4(mix(color, uFogColor, vFog), vColor.a);
+    float shadow = 1.0;
+    // One filtered tap (four comparisons blended) gives a soft enough edge.
+    if (uShadowsOn > 0.5 && vShadow.x > 0.0 && vShadow.x < 1.0 && vShadow.y > 0.0 &&
+        vShadow.y < 1.0 && vShadow.z < 1.0)
+        shadow = texture(uShadowMap, vShadow);
+    fragColor = vec4(vBase + vDirect * shadow, vAlpha);
 }
 )";
 
@@ -158,42 +156,41 @@ const char* const kUiVertex = R"(#version 300 es
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec4 aShape;
+layout(location = 3) in vec2 aRamp;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
-out vec4 vShape;
+out vec2 vRamp;
 void main() {
     vUv = aUv;
     vColor = aColor;
-    vShape = aShape;
+    vRamp = aRamp;
     gl_Position = vec4(aPosition.x / uScreen.x * 2.0 - 1.0, 1.0 - aPosition.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )";
 
-// Modes (vShape.w): 0 atlas coverage, 1 distance-field text with its edge in
-// vShape.x, 2 rounded rectangle (vUv is the offset from its centre).
-const char* const kUiFragment = R"(#version 300 es
+// Shapes carry their coverage in the vertex colour (feathered rims).
+const char* const kUiSolidFragment = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor;
+}
+)";
+
+// Distance-field text: coverage rises linearly across the outline (vRamp.x)
+// at the steepness of one screen pixel (vRamp.y).
+const char* const kUiTextFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
-in vec4 vShape;
+in vec2 vRamp;
 uniform sampler2D uAtlas;
 out vec4 fragColor;
 void main() {
-    float a;
-    if (vShape.w < 0.5) {
-        a = texture(uAtlas, vUv).r;
-    } else if (vShape.w < 1.5) {
-        float d = texture(uAtlas, vUv).r;
-        float w = max(fwidth(d) * 0.7, 0.004);
-        a = smoothstep(vShape.x - w, vShape.x + w, d);
-    } else {
-        vec2 q = abs(vUv) - (vShape.xy - vec2(vShape.z));
-        float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
-        a = clamp(0.5 - dist, 0.0, 1.0);
-    }
-    fragColor = vec4(vColor.rgb, vColor.a * a);
+    float d = texture(uAtlas, vUv).r;
+    fragColor = vec4(vColor.rgb, vColor.a * clamp((d - vRamp.x) * vRamp.y + 0.5, 0.0, 1.0));
 }
 )";
 

@@ -11,6 +11,7 @@ extern const char* const kDepthFragment;
 extern const char* const kWaterVertex;  // the sea around the islands
 extern const char* const kWaterFragment;
 extern const char* const kUiVertex;  // 2D shapes and distance-field text
-extern const char* const kUiFragment;
+extern const char* const kUiSolidFragment;
+extern const char* const kUiTextFragment;
 
 }  // namespace tt::render::shaders

@@ -39,7 +39,7 @@ void DrawImage(const Image& image, const Rect& r, float scale, float alpha, UiPa
     (void)scale;
     if (image.type != ImageType::Filled) {
         if (round && std::fabs(r.w - r.h) > 0.5f) {
-            painter.FillRadial(r, 1, 0, true, c, true);  // an ellipse
+            painter.FillEllipse(r, c);
         } else {
             painter.FillRect(r, c, corner);
         }

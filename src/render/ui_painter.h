@@ -1,6 +1,11 @@
 // Collects the 2D shapes and text of one frame (HUD, panels, world labels,
-// the front end's own menus) as one vertex list, drawn in a single pass.
+// the front end's own menus) as vertex runs, drawn in painter order.
 // Coordinates are framebuffer pixels, origin top left, y down.
+//
+// Shapes are geometry with a one-pixel feathered rim for smooth edges, and
+// text samples a distance-field atlas with a linear ramp: a software
+// rasteriser pays for every instruction of every pixel, so the fragment work
+// stays at one colour or one texture tap.
 #pragma once
 
 #include <string_view>
@@ -28,15 +33,20 @@ struct TextStyle {
     float outline = 0;  // outline width in pixels; 0 for none
 };
 
-// What the shader does with a vertex: sample the atlas, read the distance
-// field, or cut a rounded rectangle.
-enum class UiMode : int { Texture = 0, Text = 1, RoundedRect = 2 };
+enum class UiMode { Solid, Text };
 
 struct UiVertex {
     float x, y;
-    float u, v;  // atlas coordinates, or the position relative to the rectangle's centre
+    float u, v;  // atlas coordinates (text)
     uint8_t rgba[4];
-    float shape[4];  // rounded rect: half width, half height, radius; text: edge; [3]: mode
+    float edge;       // text: distance value on the outline
+    float sharpness;  // text: how fast coverage rises per unit of distance
+};
+
+// Consecutive vertices drawn with one mode.
+struct UiRun {
+    UiMode mode;
+    size_t first, count;
 };
 
 class UiPainter {
@@ -50,25 +60,30 @@ public:
     void FillCircle(Vec2 centre, float radius, Color c) {
         FillRect({centre.x - radius, centre.y - radius, radius * 2, radius * 2}, c, radius);
     }
-    // The part of `r` swept from `startDegrees` (0 = up) by `amount` of a turn;
-    // `round` sweeps the inscribed ellipse instead of the rectangle.
+    void FillEllipse(const Rect& r, Color c);
+    // The part of `r` swept from `startDegrees` (0 = up, clockwise on screen)
+    // by `amount` of a turn; `round` sweeps the inscribed ellipse instead.
     void FillRadial(const Rect& r, float amount, float startDegrees, bool clockwise, Color c,
                     bool round);
     void DrawText(std::string_view utf8, Vec2 position, const TextStyle& style);
     float TextWidth(std::string_view utf8, float size) const;
 
     const std::vector<UiVertex>& vertices() const { return vertices_; }
+    const std::vector<UiRun>& runs() const { return runs_; }
 
 private:
-    void Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
-              Color c, const float shape[4]);
-    void Vertex(float x, float y, float u, float v, Color c, const float shape[4]);
+    void Use(UiMode mode);
+    void Vertex(Vec2 p, Color c, float u = 0, float v = 0, float edge = 0, float sharpness = 0);
+    // A convex outline (screen order, either winding) filled from `centre`, with a feathered rim.
+    void FillConvex(Vec2 centre, const std::vector<Vec2>& outline, Color c);
     void GlyphRun(std::string_view utf8, Vec2 position, const TextStyle& style, Color color,
                   float edge);
 
     int width_ = 0, height_ = 0;
     const Font* font_ = nullptr;
     std::vector<UiVertex> vertices_;
+    std::vector<UiRun> runs_;
+    std::vector<Vec2> outline_;  // scratch
 };
 
 }  // namespace tt::render
