@@ -32,6 +32,9 @@ void Resource::Reflect(FieldVisitor& v) {
 }
 
 void Resource::Start() {
+    // Touched in the frame it was made, before this start: GotToStacker has
+    // recorded where it came from, and a flying item does not pop.
+    if (pickedUp) return;
     SceneObject& self = object();
     defScale = self.localScale();
     firstParent = self.parent();
@@ -82,6 +85,10 @@ void Resource::GotToStacker(Stacker* stacker) {
     // Leaving an item whose cooldown never ran ends here with no stack to go
     // to; marking it picked up would lose it for good.
     if (!stacker) return;
+    if (!started()) {
+        defScale = object().localScale();
+        firstParent = object().parent();
+    }
     pickedUp = true;
     StartRoutine(LandingRoutine());
     stacker->ReceiveItem(&object(), true);

@@ -225,7 +225,8 @@ void Stacker::SetUpStacker(bool withTweening) {
 }
 
 void Stacker::Arrive(SceneObject& item) {
-    if (!haveWobblinger) return;
+    // An item taken elsewhere while it flew is no longer ours to start following.
+    if (!haveWobblinger || item.parent() != collector.get()) return;
     auto* wobble = item.GetComponent<Wobblinger>();
     if (!wobble) return;
     wobble->SetEnabled(true);

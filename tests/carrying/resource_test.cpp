@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,22 @@ TEST_F(ResourceTest, leaving_an_item_whose_cooldown_never_ran_keeps_it_free) {
     EXPECT_FALSE(wood->pickedUp);
     wood->OnEnter_Resource(back);
     StepSeconds(1.1f);
+    EXPECT_TRUE(OnBack(wood));
+}
+
+TEST_F(ResourceTest, an_item_touched_before_its_first_frame_records_its_stack_and_does_not_pop) {
+    Stacker* stock = MakeStacker("Stock");
+    Resource* wood = MakeWood(false);
+    stock->ReceiveItem(&wood->object(), false);
+    wood->OnEnter_Resource(back);  // before its start
+    EXPECT_EQ(wood->firstParent.get(), stock->collector.get());
+    float largest = 0;
+    for (int f = 0; f < 30; ++f) {
+        engine.Step();
+        largest = std::max(largest, wood->object().localScale().x);
+    }
+    EXPECT_LE(largest, 1.0f + 1e-4f);
+    EXPECT_EQ(wood->firstParent.get(), stock->collector.get());
     EXPECT_TRUE(OnBack(wood));
 }
 
