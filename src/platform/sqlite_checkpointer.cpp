@@ -6,12 +6,27 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/sqlite_save_file.h"
+
 namespace tt {
 namespace {
+using Clock = std::chrono::steady_clock;
 // A second of writes (money streaming in) goes into the file in one
 // checkpoint; a burst past this many frames (about 1 MB) goes at once.
 constexpr auto kDelay = std::chrono::seconds(1);
 constexpr int kUrgentFrames = 256;
+// The game saves in bursts during its Update and then not until the next
+// frame. The syncs below can hold up a write for a few ms, so they wait for
+// such a pause, but not for ever.
+constexpr auto kPause = std::chrono::milliseconds(2);
+constexpr auto kLongestWaitForPause = std::chrono::milliseconds(250);
+// Any write starts the journal over once all of it is in the file. Rewriting
+// the format version is such a write; doing it here puts the fsync of the new
+// journal header on this thread instead of into the game's next save. Saves
+// that never pause for long enough keep the journal from starting over: it
+// grows until they do (the game pauses between frames).
+const std::string kRestartJournal =
+    "PRAGMA user_version=" + std::to_string(sqlite_save::kFormatVersion);
 }  // namespace
 
 SqliteCheckpointer::SqliteCheckpointer(sqlite3* db) : db_(db), thread_([this] { Run(); }) {}
@@ -27,8 +42,9 @@ SqliteCheckpointer::~SqliteCheckpointer() {
 }
 
 void SqliteCheckpointer::Committed(int journalFrames) {
-    // The common case, a commit while a checkpoint is already due, costs one
-    // atomic load and takes no lock.
+    // The common case, a commit while a checkpoint is already due, costs two
+    // relaxed atomics and takes no lock.
+    commits_.store(commits_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     const bool urgent = journalFrames >= kUrgentFrames;
     if (dirtyHint_.load(std::memory_order_relaxed) && !urgent) return;
     {
@@ -58,6 +74,15 @@ void SqliteCheckpointer::Run() {
         if (stop_) return;
         wake_.wait_for(lock, kDelay, [&] { return stop_ || urgent_; });
         if (stop_) return;  // the store checkpoints itself at close
+        const auto giveUp = Clock::now() + kLongestWaitForPause;
+        for (uint64_t seen = commits_.load(std::memory_order_relaxed);
+             !urgent_ && Clock::now() < giveUp;) {
+            wake_.wait_for(lock, kPause, [&] { return stop_; });
+            if (stop_) return;
+            const uint64_t now = commits_.load(std::memory_order_relaxed);
+            if (now == seen) break;
+            seen = now;
+        }
         dirty_ = false;
         urgent_ = false;
         dirtyHint_.store(false, std::memory_order_relaxed);
@@ -66,14 +91,17 @@ void SqliteCheckpointer::Run() {
         int err;
         {
             std::lock_guard<std::mutex> running(running_);
-            rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
-                                           nullptr);
+            int frames = 0, copied = 0;
+            rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames,
+                                           &copied);
+            if (rc == SQLITE_OK && frames > 0 && copied == frames)
+                rc = sqlite3_exec(db_, kRestartJournal.c_str(), nullptr, nullptr, nullptr);
             err = errno;
         }
         lock.lock();
         // A failed checkpoint loses nothing (the journal still holds every
         // write); the store reports it once on the game's thread.
-        if (rc != SQLITE_OK && rc != SQLITE_BUSY) {
+        if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY) {
             error_ = sqlite3_errmsg(db_);
             if ((rc & 0xff) == SQLITE_IOERR || (rc & 0xff) == SQLITE_FULL)
                 error_ += std::string(": ") + std::strerror(err);

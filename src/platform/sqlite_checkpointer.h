@@ -1,10 +1,11 @@
-// Internal to the SQLite store: moves the journal into the save file on a
-// thread of its own, so that the fsync a checkpoint costs never lands inside
-// a save on the game's thread. Not for game code.
+// Internal to the SQLite store: moves the journal into the save file, and
+// starts the journal over, on a thread of its own, so that the fsyncs these
+// cost do not land inside a save on the game's thread. Not for game code.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,8 +23,8 @@ public:
     SqliteCheckpointer& operator=(const SqliteCheckpointer&) = delete;
 
     // From the game's thread after each commit, with the frames now in the
-    // journal: a checkpoint follows within a second, at once when the journal
-    // has grown.
+    // journal: a checkpoint follows within about a second, in a pause in
+    // saving, and at once when the journal has grown.
     void Committed(int journalFrames);
     bool TakeError(std::string* reason);        // a checkpoint failed since the last call
     std::mutex& runLock() { return running_; }  // held while a checkpoint runs
@@ -38,6 +39,7 @@ private:
     bool dirty_ = false;  // something was committed since the last checkpoint
     bool urgent_ = false;
     std::atomic<bool> dirtyHint_{false};  // lock-free copy of dirty_ for the commit path
+    std::atomic<uint64_t> commits_{0};    // counts commits, to see a pause in saving
     std::atomic<bool> failed_{false};
     std::string error_;
     std::mutex running_;

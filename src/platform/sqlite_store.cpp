@@ -444,6 +444,16 @@ StoreOpenResult OpenSqliteStore(const std::string& path) {
         return giveUp(f);
     }
 
+    // While the checkpointer writes (a few ms, now and then) a save waits in
+    // short steps rather than SQLite's default of whole milliseconds.
+    sqlite3_busy_handler(
+        writer.db,
+        [](void*, int tries) {
+            if (tries >= 20000) return 0;  // a second or more: give up, the save is kept in memory
+            usleep(50);
+            return 1;
+        },
+        nullptr);
     auto checkpointer = std::make_unique<SqliteCheckpointer>(background.release());
     auto store = std::make_unique<SqliteStore>(path, writer.release(), std::move(checkpointer),
                                                lock.fd, std::move(entries));

@@ -35,9 +35,10 @@ public:
     virtual void DeleteAll() = 0;
     virtual std::vector<StoreEntry> Entries() const = 0;  // every key, sorted by key
     virtual const char* backendName() const = 0;          // "memory", "sqlite"
-    // Moves recent writes from the journal into the file. Saves never do it
-    // themselves (it costs an fsync), so the app calls this at quiet moments;
-    // cheap when nothing was written since the last call.
+    // Moves recent writes from the journal into the file itself, now, on the
+    // caller's thread (it costs an fsync). Nobody needs to call it: the SQLite
+    // store does it on a thread of its own and at close. Also retries writes
+    // that failed (disk full). The memory store has nothing to do.
     virtual void Checkpoint() {}
 };
 

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/log.h"
@@ -206,6 +208,38 @@ TEST(SqliteStore, a_checkpoint_moves_every_write_into_the_file_itself) {
     auto copy = OpenOk(dir / "copy.sqlite");
     EXPECT_EQ(copy->Entries().size(), 100u);
     EXPECT_EQ(copy->GetInt("k99", 0), 99);
+}
+
+// What the file alone holds, without its journal, for one integer key.
+int32_t IntInFileAlone(const TempDir& dir, const std::string& file, const char* key) {
+    const std::string copy = dir / "alone.sqlite";
+    fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+    sqlite3* db = nullptr;
+    int32_t value = -1;
+    if (sqlite3_open_v2(("file:" + copy + "?immutable=1").c_str(), &db,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT value FROM entries WHERE key=?1", -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
+        if (sqlite3_step(st) == SQLITE_ROW) value = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+TEST(SqliteStore, writes_reach_the_file_itself_without_anyone_asking) {
+    TempDir dir;
+    const std::string file = dir / "save.sqlite";
+    auto store = OpenOk(file);
+    for (int32_t i = 1; i <= 20; ++i) store->SetInt("moneyCount", i);
+    // The store's own thread checkpoints within about a second; allow ten.
+    int32_t seen = -1;
+    for (int tries = 0; tries < 200 && seen != 20; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        seen = IntInFileAlone(dir, file, "moneyCount");
+    }
+    EXPECT_EQ(seen, 20);
 }
 
 TEST(SqliteStore, a_save_in_use_by_another_game_is_not_opened_twice) {
