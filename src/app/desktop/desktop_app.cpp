@@ -3,6 +3,7 @@
 #include <GLFW/glfw3.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -19,6 +20,8 @@
 #include "level/level_list.h"
 #include "level/level_loader.h"
 #include "level/registry.h"
+#include "platform/data_dir.h"
+#include "platform/devices.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/reflection.h"
@@ -136,6 +139,7 @@ private:
     std::vector<ScriptEvent> script_;
     size_t scriptNext_ = 0;
     std::vector<std::string> pendingShots_;
+    std::filesystem::path scratch_;  // removed at the end when set
     bool quit_ = false;
     bool screenshotFailed_ = false;
     std::string overlay_;
@@ -226,6 +230,22 @@ int App::Run() {
         if (!loaded.error.empty()) return Fail(2, loaded.error);
         script_ = std::move(loaded.events);
     }
+    // The SDKs' events file goes beside the save; a run that keeps nothing
+    // writes it to a scratch folder that goes away at the end.
+    DesktopDeviceOptions devices;
+    devices.sound = !options_.mute;
+    if (options_.memoryStore) {
+        scratch_ = std::filesystem::temp_directory_path() /
+                   ("thumbtown-" + std::to_string(static_cast<long>(getpid())));
+        devices.dataDirectory = scratch_.string();
+    } else if (!options_.saveFile.empty()) {
+        devices.dataDirectory = std::filesystem::absolute(options_.saveFile).parent_path().string();
+    } else {
+        devices.dataDirectory = DataDirectory();
+    }
+    // GLFW 3.3 has no rumble, so vibration falls back to its log line.
+    engine_.SetDevices(MakeDesktopDevices(devices));
+
     if (!options_.memoryStore) {
         const std::string path = options_.saveFile.empty() ? DefaultSavePath() : options_.saveFile;
         StoreOpenResult opened = OpenSqliteStore(path);
@@ -339,6 +359,11 @@ int App::Run() {
     engine_.scene().DestroyAll();
     renderer_.Unload();
     window_.Close();
+    engine_.SetDevices(MakeRecordingDevices());  // closes the events file and the sound device
+    if (!scratch_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(scratch_, ec);
+    }
     std::fflush(stdout);
     return screenshotFailed_ ? 1 : 0;
 }

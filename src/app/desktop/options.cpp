@@ -37,6 +37,7 @@ const char* DesktopUsage() {
            "  --script FILE       play back window events (see src/app/desktop/event_script.h)\n"
            "  --no-vsync          do not wait for the display\n"
            "  --no-shadows        draw without the shadow map\n"
+           "  --mute              no sound\n"
            "  --help              this text\n";
 }
 
@@ -85,6 +86,8 @@ OptionsResult ParseDesktopOptions(const std::vector<std::string>& args) {
             o.vsync = false;
         } else if (a == "--bench-passes") {
             o.benchPasses = true;
+        } else if (a == "--mute") {
+            o.mute = true;
         } else if (a == "--no-shadows") {
             o.shadows = false;
         } else if (a == "--bot") {

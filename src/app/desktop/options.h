@@ -20,6 +20,7 @@ struct DesktopOptions {
     std::string script;             // --script FILE: window events to play back, by frame
     bool vsync = true;              // --no-vsync turns it off (checks and benchmarks do anyway)
     bool shadows = true;            // --no-shadows
+    bool mute = false;              // --mute: no sound device
     bool bot = false;               // --bot: reserved for the autopilot
     bool help = false;
 };
