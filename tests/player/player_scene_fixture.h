@@ -136,9 +136,8 @@ protected:
         fullMessage->SetActive(false);
         pc->fullTextAnimator = fullText;
 
-        SceneObject* agentObject = scene().CreateObject("Agent", player);
         follower = player->AddComponent<PlayerAsNavMeshAgent>();
-        follower->navMeshAgent = agentObject->AddComponent<NavAgent>();
+        follower->navMeshAgent = player->AddComponent<NavAgent>();
         follower->navMeshAgent->SetEnabled(false);
         pc->playerAsNavMeshAgent = follower;
     }
