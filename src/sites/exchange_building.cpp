@@ -18,6 +18,7 @@
 #include "platform/scene_object.h"
 #include "platform/tween.h"
 #include "platform/ui_elements.h"
+#include "platform/volume.h"
 #include "player/player_controller.h"
 
 namespace tt {
@@ -219,6 +220,11 @@ void ExchangeBuilding::ReceiveResource(SceneObject* recourceTrans, int _resource
     tweens.Kill(item);  // a jump still landing on the back must not fight the one into the building
     item.SetParent(resourceReceivePoint ? resourceReceivePoint.get() : &object(), true);
     if (auto* wobble = item.GetComponent<Wobblinger>()) wobble->SetEnabled(false);
+    // No longer carried: the character must not touch it again on its way in
+    // (it would count it back into the carried list).
+    std::vector<Volume*> volumes;
+    item.GetComponentsInChildren<Volume>(volumes, true);
+    for (Volume* volume : volumes) volume->SetEnabled(false);
 
     if (const ExchangeBuildingManager* tuning = Tuning()) {
         if (tuning->randomRotationOnJump) {

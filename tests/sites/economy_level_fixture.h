@@ -1,4 +1,5 @@
-// The economy fixture level (tests/sites/fixtures/economy_level.json) played
+// The economy fixture level (tests/sites/fixtures/economy_level.json, or
+// another level of that folder named by levelFile_) played
 // in-process on an SQLite save in a temporary directory: the walking character,
 // the HUD with the upgrade panel, two construction sites (one locked), an
 // exchange building with its two pads, an upgrade building with its pad, the
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,9 +58,8 @@ protected:
         StoreOpenResult opened = OpenSqliteStore((dir_ / "save.sqlite").string());
         ASSERT_TRUE(opened.error.empty()) << opened.error;
         engine_->SetStore(std::move(opened.store));
-        const LevelLoadResult r =
-            LoadLevelFile(*engine_, std::string(THUMBTOWN_SOURCE_DIR) +
-                                        "/tests/sites/fixtures/economy_level.json");
+        const LevelLoadResult r = LoadLevelFile(
+            *engine_, std::string(THUMBTOWN_SOURCE_DIR) + "/tests/sites/fixtures/" + levelFile_);
         ASSERT_TRUE(r.ok) << r.error;
         if (before) before();
         engine_->Step();
@@ -126,6 +127,15 @@ protected:
         return false;
     }
 
+    // Vibrations of `milliseconds` (the named vibrations differ in length).
+    size_t Vibrations(int milliseconds) {
+        size_t n = 0;
+        for (const DeviceEvent& e : engine_->devices().events)
+            n += e.device == "vibration" && e.value == milliseconds;
+        return n;
+    }
+
+    std::string levelFile_ = "economy_level.json";  // under tests/sites/fixtures
     std::filesystem::path dir_;
     std::unique_ptr<Engine> engine_;
 };
