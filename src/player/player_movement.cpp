@@ -1,6 +1,7 @@
 #include "player/player_movement.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "core/game_controller.h"
@@ -11,6 +12,7 @@
 #include "platform/character_mover.h"
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
@@ -59,6 +61,11 @@ bool OverlapsOtherThan(const SceneObject& self, bool box, Vec3 center, Vec3 half
 }  // namespace
 
 void PlayerMovement::Start() {
+    // With no ground layer the probe never finds ground and the carrier would
+    // stand still without a word.
+    if (groundLayer == 0)
+        log::Warning("PlayerMovement on " + object().path() +
+                     ": groundLayer names no layer; the carrier cannot move");
     // The speed-up writes the walking speed and the walking step effects, so
     // only the walking character runs it: a parked car, whose joystick reading
     // stays 0, would otherwise end every walking speed-up in the frame it begins.

@@ -177,6 +177,14 @@ TEST_F(PlayerMovementTest, the_hammer_pose_needs_the_default_setup_and_is_set_on
     EXPECT_TRUE(animator->GetBool("GoHammerHit"));
 }
 
+TEST_F(PlayerMovementTest, a_movement_without_a_ground_layer_says_why_it_cannot_move) {
+    movement->groundLayer = 0;
+    Joystick({0, 1});
+    engine.StepFrames(10);
+    EXPECT_TRUE(HasWarning("groundLayer names no layer"));
+    EXPECT_NEAR(player->position().z, 0, 1e-4f);
+}
+
 TEST_F(PlayerMovementTest, the_floor_check_looks_for_house_floors_ahead) {
     engine.Step();
     EXPECT_FALSE(movement->IsOnFloor());
