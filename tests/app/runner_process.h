@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -37,28 +38,28 @@ inline std::string ReadWholeFile(const std::filesystem::path& path) {
     return s.str();
 }
 
-// One running runner. Its standard error goes to `stderrPath`.
+// One running runner. Its standard error is collected through a pipe (a file
+// would fall under the file size limit the child may run with).
 class RunnerProcess {
 public:
-    RunnerProcess(const std::vector<std::string>& args, const std::filesystem::path& stderrPath,
-                  RunnerLimits limits = {}) {
+    explicit RunnerProcess(const std::vector<std::string>& args, RunnerLimits limits = {}) {
         // A runner that dies while we write to it must fail the test, not end it.
         ::signal(SIGPIPE, SIG_IGN);
-        int in[2], out[2];
-        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
+        int in[2], out[2], err[2];
+        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 ||
+            ::pipe2(err, O_CLOEXEC) != 0)
+            return;
         std::vector<std::string> argvText = {kRunnerPath};
         argvText.insert(argvText.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : argvText) argv.push_back(a.data());
         argv.push_back(nullptr);
-        const std::string errPath = stderrPath.string();
 
         pid_ = ::fork();
         if (pid_ == 0) {
-            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(in[0], 0);
             ::dup2(out[1], 1);
-            ::dup2(err, 2);
+            ::dup2(err[1], 2);
             const rlimit limit{limits.fileSizeLimit, limits.fileSizeLimit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
             if (limits.dropRoot && ::geteuid() == 0 &&
@@ -69,16 +70,30 @@ public:
         }
         ::close(in[0]);
         ::close(out[1]);
+        ::close(err[1]);
         toChild_ = in[1];
         fromChild_ = out[0];
+        errFromChild_ = err[0];
+        errReader_ = std::thread([this] {
+            char chunk[4096];
+            ssize_t n;
+            while ((n = ::read(errFromChild_, chunk, sizeof chunk)) != 0) {
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) break;
+                std::lock_guard<std::mutex> lock(errMutex_);
+                err_.append(chunk, static_cast<size_t>(n));
+            }
+        });
     }
     ~RunnerProcess() {
         if (pid_ > 0 && !reaped_) {
             ::kill(pid_, SIGKILL);
             Wait();
         }
+        if (errReader_.joinable()) errReader_.join();
         if (toChild_ >= 0) ::close(toChild_);
         if (fromChild_ >= 0) ::close(fromChild_);
+        if (errFromChild_ >= 0) ::close(errFromChild_);
     }
     RunnerProcess(const RunnerProcess&) = delete;
     RunnerProcess& operator=(const RunnerProcess&) = delete;
@@ -142,13 +157,24 @@ public:
         }
         reaped_ = true;
         status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (errReader_.joinable()) errReader_.join();  // its pipe ends with the child
         return status_;
+    }
+
+    // What it wrote to standard error so far; all of it after Wait().
+    std::string errors() {
+        std::lock_guard<std::mutex> lock(errMutex_);
+        return err_;
     }
 
 private:
     pid_t pid_ = -1;
     int toChild_ = -1;
     int fromChild_ = -1;
+    int errFromChild_ = -1;
+    std::thread errReader_;
+    std::mutex errMutex_;
+    std::string err_;
     std::string buffer_;
     bool closed_ = false;
     bool reaped_ = false;
@@ -163,10 +189,10 @@ struct RunnerOutput {
 
 // Runs the runner on `commands` to the end (or `limit`) and collects every answer.
 inline RunnerOutput RunToEnd(const std::vector<std::string>& args, const std::string& commands,
-                             const std::filesystem::path& stderrPath, RunnerLimits limits = {},
+                             RunnerLimits limits = {},
                              std::chrono::seconds limit = std::chrono::seconds(60)) {
     RunnerOutput r;
-    RunnerProcess runner(args, stderrPath, limits);
+    RunnerProcess runner(args, limits);
     if (!runner.started()) return r;
     // Written from a thread of its own: a long input must not wait on our
     // reading of the answers, nor the answers on the input.
@@ -180,7 +206,7 @@ inline RunnerOutput RunToEnd(const std::vector<std::string>& args, const std::st
     if (!runner.outputClosed()) runner.Kill();  // it hung past the limit
     writer.join();
     r.exitCode = runner.Wait();
-    r.err = ReadWholeFile(stderrPath);
+    r.err = runner.errors();
     return r;
 }
 

@@ -242,6 +242,7 @@ public:
         const std::vector<std::pair<Pending::Kind, std::string>> opening = {
             {Pending::Dump, "store-dump"},
             {Pending::Log, "log"},
+            {Pending::Other, "step 1"},  // the level starts: the game loads its money
             {Pending::FindPanel, "find " + kPanel}};
         for (const auto& [kind, line] : opening) {
             pending_.push_back({kind});
@@ -307,6 +308,10 @@ public:
                     break;
                 case Pending::MoneyRead:
                     if (answer->value("exists", false) != true) return "no money after a click";
+                    if (ledger_.moneyAcked &&
+                        (*answer)["value"].get<int64_t>() < *ledger_.moneyAcked)
+                        return "money fell from " + std::to_string(*ledger_.moneyAcked) + " to " +
+                               (*answer)["value"].dump() + " after a click";
                     ledger_.moneyAcked = (*answer)["value"].get<int64_t>();
                     ledger_.clicksWhenAcked = p.clicksAtSend;
                     ++ledger_.acknowledgements;
@@ -338,7 +343,6 @@ fs::path ScratchDir() {
 TEST(SaveKill, every_acknowledged_save_survives_a_kill_at_a_random_moment) {
     const fs::path dir = ScratchDir();
     const fs::path save = dir / "save.sqlite";
-    const fs::path err = dir / "stderr";
     const std::vector<std::string> args = {"--save", save.string()};
     const uint32_t seed = 20250101;
     std::mt19937 rng(seed);
@@ -349,15 +353,15 @@ TEST(SaveKill, every_acknowledged_save_survives_a_kill_at_a_random_moment) {
     for (int trial = 0; trial < trials; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial) + " of seed " + std::to_string(seed));
         const KillPlan plan = DrawKillPlan(rng);
-        RunnerProcess runner(args, err);
+        RunnerProcess runner(args);
         ASSERT_TRUE(runner.started());
         bool checked = false;
         const std::string why = Trial(ledger, rng).Play(runner, plan, &checked);
         runner.Kill();
         const int status = runner.Wait();
-        ASSERT_EQ(why, "") << "stderr: " << tt::apptest::ReadWholeFile(err).substr(0, 2000);
+        ASSERT_EQ(why, "") << "stderr: " << runner.errors().substr(0, 2000);
         ASSERT_EQ(status, 128 + SIGKILL)
-            << "the runner ended on its own: " << tt::apptest::ReadWholeFile(err).substr(0, 2000);
+            << "the runner ended on its own: " << runner.errors().substr(0, 2000);
         verified += checked;
         if (fs::exists(save)) {
             ASSERT_EQ(IntegrityOf(save), "ok");
@@ -365,14 +369,14 @@ TEST(SaveKill, every_acknowledged_save_survives_a_kill_at_a_random_moment) {
     }
 
     // A last run, not killed, reads everything back and ends cleanly.
-    RunnerProcess last(args, err);
+    RunnerProcess last(args);
     ASSERT_TRUE(last.started());
     last.Send("store-dump");
     last.Send("quit");
     std::optional<json> dump = last.ReadAnswer(Clock::now() + kAnswerTimeout);
     ASSERT_TRUE(dump.has_value());
     EXPECT_EQ(CheckDump(*dump, ledger), "");
-    EXPECT_EQ(last.Wait(), 0) << tt::apptest::ReadWholeFile(err).substr(0, 2000);
+    EXPECT_EQ(last.Wait(), 0) << last.errors().substr(0, 2000);
     EXPECT_EQ(IntegrityOf(save), "ok");
 
     // Not a vacuous pass: most trials checked the one before, thousands of writes.
