@@ -12,7 +12,7 @@ namespace tt {
 namespace {
 using Clock = std::chrono::steady_clock;
 // A second of writes (money streaming in) goes into the file in one
-// checkpoint; a burst past this many frames (about 1 MB) goes at once.
+// checkpoint; a burst past this many frames (about 1 MB) goes at the next pause.
 constexpr auto kDelay = std::chrono::seconds(1);
 constexpr int kUrgentFrames = 256;
 // The game saves in bursts during its Update and then not until the next
@@ -75,8 +75,7 @@ void SqliteCheckpointer::Run() {
         wake_.wait_for(lock, kDelay, [&] { return stop_ || urgent_; });
         if (stop_) return;  // the store checkpoints itself at close
         const auto giveUp = Clock::now() + kLongestWaitForPause;
-        for (uint64_t seen = commits_.load(std::memory_order_relaxed);
-             !urgent_ && Clock::now() < giveUp;) {
+        for (uint64_t seen = commits_.load(std::memory_order_relaxed); Clock::now() < giveUp;) {
             wake_.wait_for(lock, kPause, [&] { return stop_; });
             if (stop_) return;
             const uint64_t now = commits_.load(std::memory_order_relaxed);

@@ -424,10 +424,12 @@ StoreOpenResult OpenSqliteStore(const std::string& path) {
         rc = OpenWriter(file, background);
         failing = background.db;
     }
-    // Takes the write lock and opens the journal: a folder or file that cannot
-    // be written shows here, before play.
+    // One real write before play: a folder or file that cannot be written
+    // shows here, and the journal's header (synced once) is written now rather
+    // than in the first save. The file is known to be ours by now.
     if (rc == SQLITE_OK) {
-        rc = sqlite3_exec(writer.db, "BEGIN IMMEDIATE; COMMIT;", nullptr, nullptr, nullptr);
+        const std::string touch = "PRAGMA user_version=" + std::to_string(kFormatVersion);
+        rc = sqlite3_exec(writer.db, touch.c_str(), nullptr, nullptr, nullptr);
         failing = writer.db;
     }
     if (rc != SQLITE_OK) {
