@@ -252,6 +252,27 @@ TEST_F(WindowTest, a_press_released_off_the_button_does_not_click_it) {
     EXPECT_EQ(CountPixels(after, 0, 850, 540, 960, IsRed), 0);
 }
 
+TEST_F(WindowTest, resizing_the_window_keeps_the_hud_anchored_to_its_edges) {
+    WriteFile("resize.script", "3 resize 960 540\n6 screenshot wide.png\n");
+    RunResult run = Run("--level '" + kFixtures +
+                        "/window_level.json' --memory-store --frames 8 "
+                        "--size 540x960 --script resize.script");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    Picture wide = ReadPng(InDir("wide.png"));
+    ASSERT_EQ(wide.width, 960);
+    ASSERT_EQ(wide.height, 540);
+    // The canvas scales by the mean of width and height ratios (0.5 here, as
+    // before), so the counter keeps its size, centred at the top of the wider window.
+    auto isDark = [](int r, int g, int b) { return r < 60 && g < 60 && b < 80; };
+    EXPECT_GT(CountPixels(wide, 375, 30, 585, 100, isDark), 5000);
+    EXPECT_EQ(CountPixels(wide, 0, 30, 300, 100, isDark), 0);
+    // The button anchored to the middle is in the middle of the new window.
+    auto isButtonBlue = [](int r, int g, int b) {
+        return b > 200 && r < 100 && g > 110 && g < 170;
+    };
+    EXPECT_GT(CountPixels(wide, 370, 228, 590, 248, isButtonBlue), 3000);
+}
+
 TEST_F(WindowTest, escape_opens_the_pause_menu_whose_quit_button_ends_the_game) {
     // At 540x960 the menu's Quit button is centred at (270, 594).
     WriteFile("quit.script", "3 key Escape\n5 screenshot paused.png\n6 click 270 594\n");

@@ -183,6 +183,9 @@ void App::PlayScript(int frame) {
             case ScriptEvent::Kind::KeyUp:
                 window_.InjectKey(e.code, false);
                 break;
+            case ScriptEvent::Kind::Resize:
+                window_.Resize(static_cast<int>(e.x), static_cast<int>(e.y));
+                break;
             case ScriptEvent::Kind::Screenshot:
                 pendingShots_.push_back(e.path);
                 break;

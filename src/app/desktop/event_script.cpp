@@ -77,6 +77,11 @@ ScriptLoadResult ParseEventScript(const std::string& text, const std::string& fi
                 e.frame = frame + 1;
                 result.events.push_back(e);
             }
+        } else if (verb == "resize") {
+            if (!needPoint() || e.x < 64 || e.y < 64 || e.x > 8192 || e.y > 8192)
+                return fail("resize needs a width and a height between 64 and 8192");
+            e.kind = ScriptEvent::Kind::Resize;
+            result.events.push_back(e);
         } else if (verb == "screenshot") {
             if (!(in >> e.path)) return fail("screenshot needs a file name");
             e.kind = ScriptEvent::Kind::Screenshot;

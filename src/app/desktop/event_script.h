@@ -8,6 +8,7 @@
 //   30 key Escape          key down, and up one frame later (Space, B, E, W, Left...)
 //   31 keydown W / keyup W
 //   40 screenshot out.png  the frame as a PNG, after it is drawn
+//   50 resize 960 540      the window's new size, as if the player dragged its border
 #pragma once
 
 #include <string>
@@ -16,12 +17,12 @@
 namespace tt::desktop {
 
 struct ScriptEvent {
-    enum class Kind { Move, Press, Release, KeyDown, KeyUp, Screenshot };
+    enum class Kind { Move, Press, Release, KeyDown, KeyUp, Screenshot, Resize };
     int frame = 0;
     Kind kind = Kind::Move;
-    double x = 0, y = 0;
-    int code = 0;      // GLFW button or key
-    std::string path;  // screenshot
+    double x = 0, y = 0;  // pointer position, or the new size
+    int code = 0;         // GLFW button or key
+    std::string path;     // screenshot
 };
 
 struct ScriptLoadResult {

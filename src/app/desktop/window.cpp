@@ -68,6 +68,19 @@ void Window::SetVsync(bool on) {
     glfwSwapInterval(on ? 1 : 0);
 }
 
+void Window::Resize(int width, int height) {
+    if (!window_) return;
+    glfwSetWindowSize(window_, width, height);
+    // X servers apply the change asynchronously; give it a moment to land.
+    for (int i = 0; i < 100; ++i) {
+        int w = 0, h = 0;
+        glfwPollEvents();
+        glfwGetFramebufferSize(window_, &w, &h);
+        if (w == width && h == height) return;
+        glfwWaitEventsTimeout(0.01);
+    }
+}
+
 void Window::FramebufferSize(int& width, int& height) const {
     width = height = 0;
     if (window_) glfwGetFramebufferSize(window_, &width, &height);

@@ -43,6 +43,7 @@ public:
     void FramebufferSize(int& width, int& height) const;
     GamepadState ReadGamepad() const;
     void SetVsync(bool on);
+    void Resize(int width, int height);  // waits until the window system has done it
 
     // Synthetic events, in window coordinates, through the same callbacks the
     // window system calls.
