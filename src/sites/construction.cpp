@@ -116,8 +116,14 @@ void Construction::Start() {
 }
 
 void Construction::CheckSaves() {
-    constructionHaveItems =
+    const int stored =
         SaveSystemManager::LoadField(HaveItemsKey(), static_cast<int32_t>(constructionHaveItems));
+    // A damaged save must not make the site ask for more than its price.
+    if (stored < 0)
+        log::Warning("Construction on '" + object().name() + "': stored amount " +
+                     std::to_string(stored) + " under \"" + HaveItemsKey() +
+                     "\" is negative; counting 0 as paid.");
+    constructionHaveItems = std::max(0, stored);
 }
 
 void Construction::CheckOnUnlock() {

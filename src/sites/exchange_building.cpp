@@ -25,6 +25,7 @@ namespace tt {
 namespace {
 
 constexpr const char* kPileKey = "MoneyCountExchange";
+constexpr int kMaxRestoredBundles = 10000;
 
 const ExchangeBuildingManager* Tuning() {
     GameManager* gm = GameManager::instance.get();
@@ -87,7 +88,15 @@ void ExchangeBuilding::Start() {
     // The pile is made to hold exactly the stored number of bundles; bundles
     // placed in the level count towards it instead of coming on top each start.
     const int onPile = pileCount();
-    const int stored = SaveSystemManager::LoadField(saveKey_, static_cast<int32_t>(onPile));
+    int stored = SaveSystemManager::LoadField(saveKey_, static_cast<int32_t>(onPile));
+    // A damaged save must not stall the start making billions of bundles.
+    if (stored > kMaxRestoredBundles) {
+        log::Warning("ExchangeBuilding on " + object().path() + ": stored pile of " +
+                     std::to_string(stored) + " bundles under \"" + saveKey_ + "\" is more than " +
+                     std::to_string(kMaxRestoredBundles) + "; restoring " +
+                     std::to_string(kMaxRestoredBundles) + ".");
+        stored = kMaxRestoredBundles;
+    }
     for (int i = onPile; i < stored; ++i) SpawnMoney();
     if (stored < onPile) {
         SceneObject* collector = stacker->collector.get();

@@ -204,6 +204,14 @@ TEST_F(ConstructionTest, a_site_without_a_price_is_built_at_start_with_a_full_fi
     }
 }
 
+TEST_F(ConstructionTest, a_damaged_paid_amount_counts_as_nothing_paid) {
+    store().SetInt("Island1constructionHaveItems0", -40);
+    Restart();
+    EXPECT_EQ(Bridge()->constructionHaveItems, 0);
+    EXPECT_EQ(TextOf("Island1/Bridge/UIBox/PriceBox/Price"), "100");
+    EXPECT_TRUE(HasWarning("stored amount -40"));
+}
+
 TEST_F(ConstructionTest, a_payment_is_cut_to_the_money_and_flies_at_most_five_bundles) {
     struct Case {
         int money, value, taken, bundles;

@@ -126,6 +126,14 @@ TEST_F(ExchangeBuildingTest, bundles_due_for_delivered_items_keep_coming_after_l
     EXPECT_EQ(Back(), 1u);  // the wood stays on the back
 }
 
+TEST_F(ExchangeBuildingTest, a_damaged_pile_count_is_held_to_a_number_the_start_can_make) {
+    store().SetInt("MoneyCountExchange", 2000000000);
+    Restart();
+    engine().StepFrames(2);
+    EXPECT_EQ(Pile(), 10000u);
+    EXPECT_TRUE(HasWarning("stored pile of 2000000000 bundles"));
+}
+
 class TwoExchangeBuildingsTest : public EconomyLevelTest {
 protected:
     TwoExchangeBuildingsTest() { levelFile_ = "two_exchange_buildings.json"; }
