@@ -137,6 +137,10 @@ private:
             for (int wait = 0; wait < 200; ++wait) {
                 if (waitpid(pid, nullptr, WNOHANG) == pid) break;  // lost the race, or no Xvfb
                 if (fs::exists(socket)) {
+                    // The socket may belong to a server another test started on the
+                    // same number a moment earlier; ours then gives up and exits.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                    if (waitpid(pid, nullptr, WNOHANG) == pid) break;
                     xvfb_ = pid;
                     display_ = display;
                     return true;
