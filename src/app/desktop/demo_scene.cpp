@@ -55,15 +55,18 @@ public:
         return o;
     }
     int count() const { return count_; }
-    float Next() {  // deterministic 0..1
-        state_ = state_ * 1664525u + 1013904223u;
-        return static_cast<float>(state_ >> 8) / static_cast<float>(1u << 24);
+    float Next() {  // deterministic 0..1 (splitmix; a plain LCG lines the trees up)
+        uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        z ^= z >> 31;
+        return static_cast<float>(z >> 40) / static_cast<float>(1u << 24);
     }
 
 private:
     Scene& scene_;
     int count_ = 0;
-    uint32_t state_ = 7;
+    uint64_t state_ = 7;
 };
 
 void AddIsland(Builder& b, Vec3 centre, float diameter, const std::string& name) {

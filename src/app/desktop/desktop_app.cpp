@@ -142,7 +142,7 @@ private:
     std::filesystem::path scratch_;  // removed at the end when set
     bool quit_ = false;
     bool screenshotFailed_ = false;
-    std::string overlay_;
+    double lastFrameMs_ = 0;
 };
 
 void App::Draw(int width, int height) {
@@ -155,11 +155,19 @@ void App::Draw(int width, int height) {
     painter_.Begin(width, height, &renderer_.font());
     render::DrawUiElements(engine_.ui(), renderer_, painter_);
     pause_.Draw(painter_, VibrationOn(engine_));
-    if (!overlay_.empty()) {
+    if (input_.overlayShown()) {
+        const render::RenderStats& st = renderer_.stats();
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "%.2f ms   %dx%d\nvisuals %d (culled %d), triangles %d\n"
+                      "shadow casters %d, triangles %d\ndraw calls %d",
+                      lastFrameMs_, width, height, st.instances, st.culled, st.triangles,
+                      st.shadowCasters, st.shadowTriangles, st.drawCalls);
         render::TextStyle style;
         style.size = 18;
         style.outline = 2;
-        painter_.DrawText(overlay_, {8, 8}, style);
+        style.verticalAnchor = 1;
+        painter_.DrawText(text, {8, static_cast<float>(height) - 8}, style);
     }
     renderer_.DrawUi(painter_);
 }
@@ -318,6 +326,7 @@ int App::Run() {
         window_.SwapBuffers();
 
         const double ms = Milliseconds(Clock::now() - start);
+        lastFrameMs_ = ms;
         if (benchFrames > 0 && frame == kBenchWarmUpFrames) cpuAtStart = ProcessCpuMs();
         if (benchFrames > 0 && frame > kBenchWarmUpFrames) {
             frameMs.push_back(ms);

@@ -89,6 +89,7 @@ void DesktopInput::OnKey(int key, bool pressed) {
             OpenPause();
         return;
     }
+    if (key == GLFW_KEY_F3 && pressed) overlay_ = !overlay_;
     const char* name = KeyName(key);
     if (!name) return;
     // Key releases always pass, so nothing stays held across the menu.

@@ -29,6 +29,8 @@ public:
     void PollGamepad(const GamepadState& gamepad);
     // What the pause menu asked for since the last call.
     PauseAction TakePauseAction();
+    // F3 switches the developer overlay (frame time and what was drawn).
+    bool overlayShown() const { return overlay_; }
 
     Vec2 pointer() const { return pointer_; }
 
@@ -42,6 +44,7 @@ private:
     bool pointerDown_ = false;
     PauseAction pauseAction_ = PauseAction::None;
     bool gamepadStartHeld_ = false;
+    bool overlay_ = false;
 };
 
 // The input name of a GLFW key ("W", "Space", "Left"), or null for keys the game has no name for.

@@ -91,7 +91,8 @@ OptionsResult ParseDesktopOptions(const std::vector<std::string>& args) {
         } else if (a == "--no-shadows") {
             o.shadows = false;
         } else if (a == "--bot") {
-            o.bot = true;
+            result.error = "--bot: the autopilot is not part of this build yet";
+            return result;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else {

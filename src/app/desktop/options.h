@@ -21,7 +21,6 @@ struct DesktopOptions {
     bool vsync = true;              // --no-vsync turns it off (checks and benchmarks do anyway)
     bool shadows = true;            // --no-shadows
     bool mute = false;              // --mute: no sound device
-    bool bot = false;               // --bot: reserved for the autopilot
     bool help = false;
 };
 
