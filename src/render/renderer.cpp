@@ -352,7 +352,10 @@ void Renderer::DrawScene(const Scene& scene, const CameraView& camera, float tim
         // The shadow map is blurred anyway: the coarsest meshes do there.
         item.shadowKey = Impl::DrawKey(item.meshKey, detailed ? kDetailLevels - 1 : 0);
     }
-    auto byKey = [](const DrawItem* a, const DrawItem* b) { return a->drawKey < b->drawKey; };
+    // Near to far inside each mesh run, so the depth test spares hidden pixels their shading.
+    auto byKey = [](const DrawItem* a, const DrawItem* b) {
+        return a->drawKey != b->drawKey ? a->drawKey < b->drawKey : a->sortDepth < b->sortDepth;
+    };
     auto byShadowKey = [](const DrawItem* a, const DrawItem* b) {
         return a->shadowKey < b->shadowKey;
     };
@@ -435,7 +438,6 @@ void Renderer::DrawScene(const Scene& scene, const CameraView& camera, float tim
         r.water.Use();
         const ShaderProgram& w = r.water;
         glUniformMatrix4fv(w.Uniform("uViewProjection"), 1, GL_FALSE, r.viewProjection.m);
-        glUniformMatrix4fv(w.Uniform("uLightViewProjection"), 1, GL_FALSE, lightViewProjection.m);
         SetVec(w.Uniform("uCentre"), Vec3{std::floor(eye.x), s.waterLevel, std::floor(eye.z)});
         glUniform1f(w.Uniform("uExtent"), camera.farPlane * 1.5f);
         SetVec(w.Uniform("uToLight"), toLight);
@@ -446,8 +448,6 @@ void Renderer::DrawScene(const Scene& scene, const CameraView& camera, float tim
         SetColor(w.Uniform("uFogColor"), s.fogColor);
         glUniform2f(w.Uniform("uFogRange"), s.fogStart, s.fogEnd);
         glUniform1f(w.Uniform("uTime"), timeSeconds);
-        glUniform1f(w.Uniform("uShadowsOn"), shadows ? 1.0f : 0.0f);
-        glUniform1i(w.Uniform("uShadowMap"), 0);
         glBindVertexArray(r.waterMesh.vao);
         glDrawElements(GL_TRIANGLES, r.waterMesh.indexCount, GL_UNSIGNED_SHORT, nullptr);
         ++r.stats.drawCalls;

@@ -94,12 +94,12 @@ void main() {}
 )";
 
 // The sea is a grid shaded per vertex (waves, sky reflection, sun glints,
-// fog); the fragments only add the shadow. It covers much of the screen, so
-// its per-pixel work is kept to one texture tap.
+// fog). It covers much of the screen, so its pixels do no work at all: not
+// even a shadow tap, which would double its cost on a software rasteriser
+// for the few shadows that reach past the shore.
 const char* const kWaterVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 uniform mat4 uViewProjection;
-uniform mat4 uLightViewProjection;
 uniform vec3 uCentre;
 uniform float uExtent;
 uniform vec3 uToLight;
@@ -111,8 +111,6 @@ uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 uniform float uTime;
 out vec3 vColor;
-out vec3 vShadow;
-out float vFade;
 void main() {
     // Grid lines bunch up near the centre, where the camera is.
     vec2 g = aPosition.xz * 2.0;
@@ -126,32 +124,20 @@ void main() {
     float fresnel = pow(1.0 - max(dot(n, toEye), 0.0), 3.0);
     vec3 color = mix(uWaterColor, uSkyColor, 0.5 * fresnel);
     float spec = pow(max(dot(reflect(-toEye, n), uToLight), 0.0), 40.0);
-    vFade = smoothstep(uFogRange.x, uFogRange.y, distance(world, uCameraPosition));
-    vColor = mix(color + uLightColor * spec * 0.3, uFogColor, vFade);
-    vec4 shadow = uLightViewProjection * vec4(world, 1.0);
-    vShadow = shadow.xyz * 0.5 + 0.5;
+    float fog = smoothstep(uFogRange.x, uFogRange.y, distance(world, uCameraPosition));
+    vColor = mix(color + uLightColor * spec * 0.3, uFogColor, fog);
     gl_Position = uViewProjection * vec4(world, 1.0);
 }
 )";
 
 const char* const kWaterFragment = R"(#version 300 es
-precision highp float;
-precision highp sampler2DShadow;
+precision mediump float;
 in vec3 vColor;
-in vec3 vShadow;
-in float vFade;
-uniform sampler2DShadow uShadowMap;
-uniform float uShadowsOn;
 out vec4 fragColor;
 void main() {
-    float shadow = 1.0;
-    if (uShadowsOn > 0.5 && vShadow.x > 0.0 && vShadow.x < 1.0 && vShadow.y > 0.0 &&
-        vShadow.y < 1.0 && vShadow.z < 1.0)
-        shadow = texture(uShadowMap, vShadow);
-    fragColor = vec4(vColor * mix(0.72 + 0.28 * shadow, 1.0, vFade), 1.0);
+    fragColor = vec4(vColor, 1.0);
 }
 )";
-
 const char* const kUiVertex = R"(#version 300 es
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
