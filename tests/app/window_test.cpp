@@ -292,6 +292,25 @@ TEST_F(WindowTest, escape_opens_the_pause_menu_whose_quit_button_ends_the_game) 
     EXPECT_GT(CountPixels(paused, 150, 570, 390, 620, isQuitRed), 5000);
 }
 
+// The pause menu's switch goes through the HUD's own vibration button, so the
+// saved setting and the HUD's on/off faces agree.
+TEST_F(WindowTest, vibration_switch_in_the_pause_menu_saves_the_setting) {
+    {
+        tt::StoreOpenResult opened = tt::OpenSqliteStore(InDir("save.sqlite"));
+        ASSERT_TRUE(opened.error.empty()) << opened.error;
+        opened.store->SetInt("Character Chosen", 1);
+    }
+    // At 540x960 the menu's vibration button is centred at (270, 510).
+    WriteFile("vibration.script", "90 key Escape\n93 click 270 510\n96 key Escape\n");
+    RunResult run =
+        Run("--save save.sqlite --frames 100 --size 540x960 --mute "
+            "--script vibration.script");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    tt::StoreOpenResult reopened = tt::OpenSqliteStore(InDir("save.sqlite"));
+    ASSERT_TRUE(reopened.error.empty()) << reopened.error;
+    EXPECT_EQ(reopened.store->GetInt("hapticsEnabled", 1), 0) << run.output;
+}
+
 TEST_F(WindowTest, clicks_on_the_game_are_ignored_while_the_pause_menu_is_open) {
     WriteFile("paused_click.script",
               "3 key Escape\n6 click 270 480\n10 key Escape\n14 screenshot after.png\n");
