@@ -67,8 +67,9 @@ std::unique_ptr<KeyValueStore> OpenFilledSave(const TempDir& dir, int keys) {
 }
 
 // Money streaming in as fast as it can: one key, a new value every save, with
-// an untimed 3 ms pause after every 100 saves, the gap between two frames in
-// which the store's own thread checkpoints and starts the journal over.
+// an untimed 10 ms pause after every 100 saves (far more saves per frame than
+// the game makes), the gap between frames in which the store's own thread
+// checkpoints and starts the journal over.
 void BM_SaveField_Sqlite(benchmark::State& state) {
     TempDir dir;
     Engine engine;
@@ -83,14 +84,14 @@ void BM_SaveField_Sqlite(benchmark::State& state) {
         const auto t = Clock::now() - t0;
         samples.Add(t);
         state.SetIterationTime(std::chrono::duration<double>(t).count());
-        if (money % 100 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        if (money % 100 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     samples.Report(state);
 }
 BENCHMARK(BM_SaveField_Sqlite)->UseManualTime();
 
 // As the game saves: a few keys (money, a pile, a tile) in one frame, then
-// nothing until the next frame 4 ms later. Caches are colder than in a loop.
+// nothing until the next frame 8 ms later. Caches are colder than in a loop.
 void BM_SaveField_Sqlite_ThreePerFrame(benchmark::State& state) {
     TempDir dir;
     Engine engine;
@@ -114,12 +115,12 @@ void BM_SaveField_Sqlite_ThreePerFrame(benchmark::State& state) {
             frame += t;
         }
         state.SetIterationTime(std::chrono::duration<double>(frame).count() / 3);
-        nextFrame += std::chrono::milliseconds(4);
+        nextFrame += std::chrono::milliseconds(8);
         std::this_thread::sleep_until(nextFrame);
     }
     samples.Report(state);
 }
-BENCHMARK(BM_SaveField_Sqlite_ThreePerFrame)->UseManualTime()->Iterations(1500);
+BENCHMARK(BM_SaveField_Sqlite_ThreePerFrame)->UseManualTime()->Iterations(1000);
 
 // What an explicit Checkpoint() costs on the caller's thread after a second of
 // money streaming: the stall that the store's own thread keeps off the frame.

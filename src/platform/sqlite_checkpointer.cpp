@@ -18,18 +18,36 @@ constexpr int kUrgentFrames = 256;
 // The game saves in bursts during its Update and then not until the next
 // frame. The syncs below can hold up a write for a few ms, so they wait for
 // such a pause, but not for ever.
-constexpr auto kPause = std::chrono::milliseconds(2);
+constexpr auto kPause = std::chrono::milliseconds(1);
 constexpr auto kLongestWaitForPause = std::chrono::milliseconds(250);
 // Any write starts the journal over once all of it is in the file. Rewriting
 // the format version is such a write; doing it here puts the fsync of the new
-// journal header on this thread instead of into the game's next save. Saves
-// that never pause for long enough keep the journal from starting over: it
-// grows until they do (the game pauses between frames).
+// journal header on this thread instead of into the game's next save.
+// Saves that never pause for long enough (the game pauses between frames)
+// keep the journal from starting over; past this many frames (about 8 MB) the
+// checkpoint holds them up for a few ms instead of letting it grow.
+constexpr int kForcedRestartFrames = 2048;
 const std::string kRestartJournal =
     "PRAGMA user_version=" + std::to_string(sqlite_save::kFormatVersion);
 }  // namespace
 
-SqliteCheckpointer::SqliteCheckpointer(sqlite3* db) : db_(db), thread_([this] { Run(); }) {}
+SqliteCheckpointer::SqliteCheckpointer(sqlite3* db) : db_(db) {
+    sqlite3_wal_hook(db_, &SqliteCheckpointer::OnCommit, this);
+    thread_ = std::thread([this] { Run(); });
+}
+
+int SqliteCheckpointer::OnCommit(void* self, sqlite3*, const char*, int frames) {
+    static_cast<SqliteCheckpointer*>(self)->journalFrames_ = frames;
+    return SQLITE_OK;
+}
+
+int SqliteCheckpointer::CheckpointAndRestart() {
+    int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    // Starts the journal over when the game wrote nothing since the
+    // checkpoint began; otherwise it only adds a frame.
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, kRestartJournal.c_str(), nullptr, nullptr, nullptr);
+    return rc;
+}
 
 SqliteCheckpointer::~SqliteCheckpointer() {
     {
@@ -90,11 +108,11 @@ void SqliteCheckpointer::Run() {
         int err;
         {
             std::lock_guard<std::mutex> running(running_);
-            int frames = 0, copied = 0;
-            rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames,
-                                           &copied);
-            if (rc == SQLITE_OK && frames > 0 && copied == frames)
-                rc = sqlite3_exec(db_, kRestartJournal.c_str(), nullptr, nullptr, nullptr);
+            rc = CheckpointAndRestart();
+            if (rc == SQLITE_OK && journalFrames_ >= kForcedRestartFrames) {
+                std::lock_guard<std::mutex> held(writes_);
+                rc = CheckpointAndRestart();
+            }
             err = errno;
         }
         lock.lock();

@@ -28,9 +28,15 @@ public:
     void Committed(int journalFrames);
     bool TakeError(std::string* reason);        // a checkpoint failed since the last call
     std::mutex& runLock() { return running_; }  // held while a checkpoint runs
+    // The game's thread holds this around each write. The checkpointer takes
+    // it only when saves never paused long enough for the journal to start
+    // over, and then for a few ms.
+    std::mutex& writeLock() { return writes_; }
 
 private:
     void Run();
+    int CheckpointAndRestart();  // the SQLite result
+    static int OnCommit(void* self, sqlite3*, const char*, int frames);
 
     sqlite3* db_;
     std::mutex mutex_;  // guards the flags below and error_
@@ -43,7 +49,9 @@ private:
     std::atomic<bool> failed_{false};
     std::string error_;
     std::mutex running_;
-    std::thread thread_;
+    std::mutex writes_;
+    int journalFrames_ = 0;  // in the journal after this thread's last commit
+    std::thread thread_;     // last: starts once everything above exists
 };
 
 }  // namespace tt

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <mutex>
 #include <set>
 
 #include "platform/data_dir.h"
@@ -193,11 +194,18 @@ private:
     // Runs a bound statement. A failure's reason is taken before the reset,
     // while errno still holds the system's.
     bool Finish(sqlite3_stmt* s) {
+        std::unique_lock<std::mutex> held = HoldWrites();
         const int rc = sqlite3_step(s);
         if (rc != SQLITE_DONE) lastReason_ = Reason(db_, rc, errno);
         sqlite3_reset(s);
         sqlite3_clear_bindings(s);
         return rc == SQLITE_DONE;
+    }
+
+    // See SqliteCheckpointer::writeLock(); one hold covers a retry's batch.
+    std::unique_lock<std::mutex> HoldWrites() {
+        if (!checkpointer_ || inBatch_) return {};
+        return std::unique_lock<std::mutex>(checkpointer_->writeLock());
     }
 
     // Bookkeeping after each write of `key` (empty for DeleteAll).
@@ -254,6 +262,12 @@ private:
     // with the game once the disk has room again.
     void RetryUnsaved() {
         if (unsaved_.empty() && !unsavedDeleteAll_) return;
+        std::unique_lock<std::mutex> held = HoldWrites();
+        inBatch_ = true;
+        struct EndBatch {
+            bool& flag;
+            ~EndBatch() { flag = false; }
+        } endBatch{inBatch_};
         if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return;
         bool ok = true;
         if (unsavedDeleteAll_) {
@@ -297,6 +311,7 @@ private:
     EntryMap entries_;
     std::set<std::string, std::less<>> unsaved_;  // keys whose last write failed
     bool unsavedDeleteAll_ = false;               // the last DeleteAll failed
+    bool inBatch_ = false;                        // RetryUnsaved holds the write lock
     Statement upsert_, delete_, deleteAll_;
     std::string lastReason_;  // why the last failed write failed
     size_t failures_ = 0;
