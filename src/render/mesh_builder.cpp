@@ -78,16 +78,11 @@ namespace {
 void AddCap(MeshData& m, int segments, float y, float normalY) {
     Vec3 n{0, normalY, 0};
     uint16_t centre = m.AddVertex({0, y, 0}, n);
-    uint16_t first = 0;
     for (int i = 0; i <= segments; ++i) {
         float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
         uint16_t v = m.AddVertex({0.5f * std::cos(a), y, 0.5f * std::sin(a)}, n);
-        if (i == 0)
-            first = v;
-        else
-            m.AddTriangle(centre, static_cast<uint16_t>(v - 1), v);
+        if (i > 0) m.AddTriangle(centre, static_cast<uint16_t>(v - 1), v);
     }
-    (void)first;
 }
 
 }  // namespace

@@ -71,9 +71,8 @@ void GatherVisuals(const Scene& scene, std::vector<DrawItem>& out) {
 }
 
 Frustum Frustum::FromMatrix(const Mat4& vp) {
-    auto row = [&](int i, float s, int j) {
-        // plane = row3 + s * row_j
-        (void)i;
+    // Clip-space planes (Gribb and Hartmann): row 3 plus or minus row j.
+    auto plane = [&](float s, int j) {
         return std::array<float, 4>{vp.m[3] + s * vp.m[j], vp.m[7] + s * vp.m[4 + j],
                                     vp.m[11] + s * vp.m[8 + j], vp.m[15] + s * vp.m[12 + j]};
     };
@@ -81,7 +80,7 @@ Frustum Frustum::FromMatrix(const Mat4& vp) {
     int k = 0;
     for (int j = 0; j < 3; ++j) {
         for (float s : {1.0f, -1.0f}) {
-            auto p = row(k, s, j);
+            auto p = plane(s, j);
             float len = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
             if (len < 1e-12f) len = 1;
             for (int q = 0; q < 4; ++q) f.planes[k][q] = p[q] / len;

@@ -30,13 +30,12 @@ Color Multiply(Color a, Color b, float alpha) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a * alpha};
 }
 
-void DrawImage(const Image& image, const Rect& r, float scale, float alpha, UiPainter& painter) {
+void DrawImage(const Image& image, const Rect& r, float alpha, UiPainter& painter) {
     const Color c = Multiply(image.color, image.tint, alpha);
     const bool round = image.picture == "circle";
     const float corner = round                        ? std::min(r.w, r.h) * 0.5f
                          : image.picture == "rounded" ? std::min(r.w, r.h) * 0.2f
                                                       : 0.0f;
-    (void)scale;
     if (image.type != ImageType::Filled) {
         if (round && std::fabs(r.w - r.h) > 0.5f) {
             painter.FillEllipse(r, c);
@@ -111,7 +110,7 @@ void DrawDefaultJoystick(const Joystick& j, const Placement& p, float alpha, UiP
 void DrawNode(const UiNode& n, const Placement& p, UiPainter& painter) {
     if (!p.visible || n.alpha <= 0.001f) return;
     const Rect r = p.ToScreen(n.rect);
-    if (n.image) DrawImage(*n.image, r, p.scale, n.alpha, painter);
+    if (n.image) DrawImage(*n.image, r, n.alpha, painter);
     if (n.text) DrawTextNode(*n.text, r, p.scale, n.alpha, painter);
     if (n.joystick) DrawDefaultJoystick(*n.joystick, p, n.alpha, painter);
 }
