@@ -193,8 +193,8 @@ MeshData BuildCapsule(float heightOverDiameter, int segments, int rings) {
 }
 
 namespace {
-constexpr int kSegments[kDetailLevels] = {22, 14, 8};
-constexpr int kRings[kDetailLevels] = {14, 9, 6};
+constexpr int kSegments[kDetailLevels] = {44, 22, 14, 8};
+constexpr int kRings[kDetailLevels] = {24, 14, 9, 6};
 int Clamped(int detail) {
     return std::clamp(detail, 0, kDetailLevels - 1);
 }

@@ -35,11 +35,11 @@ MeshData BuildSphere(int segments, int rings);
 // squeezed into the unit box; its normals are stored so that they come out right
 // once the size stretches it back.
 MeshData BuildCapsule(float heightOverDiameter, int segments, int rings);
-// Tessellation for a level of detail: 0 fine (large on screen), 1 medium,
-// 2 coarse (far away, or in the shadow map); empty for Shape::None.
+// Tessellation for a level of detail: 0 finest (filling much of the screen)
+// to 3 coarsest (far away, or in the shadow map); empty for Shape::None.
 MeshData BuildShape(Shape shape, int detail);
 MeshData BuildCapsuleShape(float heightOverDiameter, int detail);
-constexpr int kDetailLevels = 3;
+constexpr int kDetailLevels = 4;    // draw keys keep it in two bits
 bool HasDetailLevels(Shape shape);  // false for boxes and planes, which have one
 
 }  // namespace tt::render

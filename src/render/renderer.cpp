@@ -344,7 +344,11 @@ void Renderer::DrawScene(const Scene& scene, const CameraView& camera, float tim
         const bool detailed = item.meshKey != static_cast<int>(Shape::Box) &&
                               item.meshKey != static_cast<int>(Shape::Plane);
         auto detailFor = [&](float pixels) {
-            return !detailed ? 0 : pixels > 90.0f ? 0 : pixels > 24.0f ? 1 : 2;
+            return !detailed         ? 0
+                   : pixels > 400.0f ? 0
+                   : pixels > 90.0f  ? 1
+                   : pixels > 24.0f  ? 2
+                                     : 3;
         };
         const float depth = std::max(item.sortDepth, camera.nearPlane);
         item.drawKey =

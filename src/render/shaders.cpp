@@ -31,6 +31,7 @@ uniform vec3 uFogColor;
 out vec3 vBase;
 out vec3 vDirect;
 out vec3 vShadow;
+out float vShadowFade;
 out float vAlpha;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
@@ -51,6 +52,8 @@ void main() {
     vAlpha = aColor.a;
     vec4 shadow = uLightViewProjection * vec4(world.xyz + n * uNormalOffset, 1.0);
     vShadow = shadow.xyz * 0.5 + 0.5;
+    // Shadows thin out towards the edge of the light's box instead of stopping.
+    vShadowFade = smoothstep(0.75, 0.98, max(abs(shadow.x), abs(shadow.y)));
     gl_Position = uViewProjection * world;
 }
 )";
@@ -61,6 +64,7 @@ precision highp sampler2DShadow;
 in vec3 vBase;
 in vec3 vDirect;
 in vec3 vShadow;
+in float vShadowFade;
 in float vAlpha;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowsOn;
@@ -70,7 +74,7 @@ void main() {
     // One filtered tap (four comparisons blended) gives a soft enough edge.
     if (uShadowsOn > 0.5 && vShadow.x > 0.0 && vShadow.x < 1.0 && vShadow.y > 0.0 &&
         vShadow.y < 1.0 && vShadow.z < 1.0)
-        shadow = texture(uShadowMap, vShadow);
+        shadow = mix(texture(uShadowMap, vShadow), 1.0, vShadowFade);
     fragColor = vec4(vBase + vDirect * shadow, vAlpha);
 }
 )";
