@@ -130,6 +130,9 @@ public:
     }
 
     const char* backendName() const override { return "sqlite"; }
+    bool IsWritten(std::string_view key) const override {
+        return !unsavedDeleteAll_ && unsaved_.find(key) == unsaved_.end();
+    }
 
     // Saves need no call to this: the checkpointer thread moves the journal
     // into the file within a second. This does it now, on the caller's thread.

@@ -40,6 +40,10 @@ public:
     // store does it on a thread of its own and at close. Also retries writes
     // that failed (disk full). The memory store has nothing to do.
     virtual void Checkpoint() {}
+    // False while the last write of `key` failed and waits in memory for a
+    // retry; what an acknowledgement of a save must ask, since failures are
+    // logged only now and then. The memory store has no disk to miss.
+    virtual bool IsWritten(std::string_view /*key*/) const { return true; }
 };
 
 std::unique_ptr<KeyValueStore> MakeMemoryStore();

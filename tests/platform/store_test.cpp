@@ -493,9 +493,11 @@ TEST(SqliteStore, a_full_disk_during_play_logs_once_keeps_values_and_catches_up_
     EXPECT_LE(CountLines("[SAVE] - "), 3);
     EXPECT_EQ(store->GetInt("moneyCount", 0), 2);
     EXPECT_EQ(store->GetString("pile299", ""), std::string(500, 'x'));
+    EXPECT_FALSE(store->IsWritten("moneyCount")) << "a value held only in memory is not written";
 
     log::Clear();
     store->Checkpoint();  // room again: everything kept in memory is written
+    EXPECT_TRUE(store->IsWritten("moneyCount"));
     EXPECT_EQ(CountLines("[SAVE] - Save file " + file + " takes writes again"), 1);
     store.reset();
     auto reopened = OpenOk(file);

@@ -571,6 +571,9 @@ json CommandRunner::StoreSet(WordCursor& c) {
             if (lines[i].level == LogLevel::Error)
                 return Failure("store-set " + Quote(key) + " was not saved: " + lines[i].text);
     }
+    // Failures after the first are logged only now and then: ask the store.
+    if (!store.IsWritten(key))
+        return Failure("store-set " + Quote(key) + " was not saved: the save file refuses writes");
     for (const StoreEntry& e : store.Entries()) {
         if (e.key != key) continue;
         json answer = EntryJson(e);
