@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/bot/bot_run.h"
 #include "app/desktop/demo_scene.h"
 #include "app/desktop/desktop_input.h"
 #include "app/desktop/event_script.h"
@@ -143,6 +144,7 @@ private:
     bool quit_ = false;
     bool screenshotFailed_ = false;
     double lastFrameMs_ = 0;
+    std::unique_ptr<bot::Autopilot> bot_;  // --bot: plays through the same inputs
 };
 
 void App::Draw(int width, int height) {
@@ -168,6 +170,12 @@ void App::Draw(int width, int height) {
         style.outline = 2;
         style.verticalAnchor = 1;
         painter_.DrawText(text, {8, static_cast<float>(height) - 8}, style);
+    }
+    if (bot_) {
+        render::TextStyle style;
+        style.size = 20;
+        style.outline = 2;
+        painter_.DrawText("bot: " + bot_->activity(), {8, 8}, style);
     }
     renderer_.DrawUi(painter_);
 }
@@ -286,6 +294,13 @@ int App::Run() {
 
     if (std::string levelError = LoadLevels(engine_, options_); !levelError.empty())
         return Fail(2, levelError);
+    if (options_.bot) {
+        bot_ = std::make_unique<bot::Autopilot>(engine_);
+        bot_->SetListener([](const bot::Milestone& m) {
+            std::printf("bot: %s\n", bot::FormatMilestone(m).c_str());
+            std::fflush(stdout);
+        });
+    }
 
     engine_.SetRenderCallback([this] {
         int w = 0, h = 0;
@@ -316,6 +331,7 @@ int App::Run() {
             const float realDelta = checking
                                         ? engine_.fixedStep()
                                         : static_cast<float>(Milliseconds(start - last) / 1000.0);
+            if (bot_) bot_->Tick();
             engine_.Step(realDelta);
         }
         last = start;

@@ -38,6 +38,7 @@ const char* DesktopUsage() {
            "  --no-vsync          do not wait for the display\n"
            "  --no-shadows        draw without the shadow map\n"
            "  --mute              no sound\n"
+           "  --bot               the autopilot plays; milestones go to standard output\n"
            "  --help              this text\n";
 }
 
@@ -91,8 +92,7 @@ OptionsResult ParseDesktopOptions(const std::vector<std::string>& args) {
         } else if (a == "--no-shadows") {
             o.shadows = false;
         } else if (a == "--bot") {
-            result.error = "--bot: the autopilot is not part of this build yet";
-            return result;
+            o.bot = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else {

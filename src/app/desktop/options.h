@@ -21,6 +21,7 @@ struct DesktopOptions {
     bool vsync = true;              // --no-vsync turns it off (checks and benchmarks do anyway)
     bool shadows = true;            // --no-shadows
     bool mute = false;              // --mute: no sound device
+    bool bot = false;               // --bot: the autopilot plays through the same inputs
     bool help = false;
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bot/bot_run.h"
 #include "app/headless/commands.h"
 #include "app/headless/runner_options.h"
 #include "app/headless/session_setup.h"
@@ -75,6 +76,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         if (commands != stdin) std::fclose(commands);
         return kExitBadInput;
+    }
+
+    if (options.bot) {
+        tt::bot::BotRunOptions bot;
+        bot.seconds = options.botSeconds;
+        tt::bot::RunBot(session.engine(), bot, stdout);
+        return 0;
     }
 
     CommandRunner runner(session.engine());

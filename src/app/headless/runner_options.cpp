@@ -25,6 +25,15 @@ OptionsResult ParseOptions(const std::vector<std::string>& args) {
             o.help = true;
         } else if (a == "--components") {
             o.listComponents = true;
+        } else if (a == "--bot") {
+            o.bot = true;
+        } else if (a == "--bot-seconds") {
+            if (!value(text)) return missing();
+            std::string error;
+            auto v = ParseReal(text, 1, 86400, "--bot-seconds (game seconds)", &error);
+            if (!v) return {std::nullopt, error};
+            o.botSeconds = *v;
+            o.bot = true;
         } else if (a == "--memory-store") {
             o.memoryStore = true;
         } else if (a == "--level") {
@@ -53,6 +62,8 @@ OptionsResult ParseOptions(const std::vector<std::string>& args) {
             return {std::nullopt, "unknown option " + Quote(a) + " (see --help)"};
         }
     }
+    if (o.bot && !o.commandsFile.empty())
+        return {std::nullopt, "--bot plays by itself and reads no --commands"};
     if (saveGiven && o.memoryStore)
         return {std::nullopt, "--save and --memory-store exclude each other"};
     return {o, {}};
@@ -80,6 +91,9 @@ std::string UsageText() {
         "  --commands FILE   read commands from FILE (default: standard input)\n"
         "  --step SECONDS    fixed frame step (default: 1/60)\n"
         "  --seed N          seed of the random generator\n"
+        "  --bot             the autopilot plays instead: prints each milestone with its\n"
+        "                    game time, then a summary (money, sites, upgrades, tutorial)\n"
+        "  --bot-seconds S   play S game seconds at most (default 900; implies --bot)\n"
         "  --components      list every component type with fields and operations, then exit\n"
         "  --help            this text\n"
         "\n"

@@ -1,0 +1,257 @@
+#include "app/bot/world_view.h"
+
+#include <algorithm>
+
+#include "carrying/resource.h"
+#include "carrying/resource_spawner_controller.h"
+#include "carrying/stacker.h"
+#include "core/game_manager.h"
+#include "feedback/in_game_panel.h"
+#include "feedback/ui_controller.h"
+#include "feedback/upgrade_btn.h"
+#include "feedback/upgrade_panel.h"
+#include "guidance/tutorial_controller.h"
+#include "platform/character_mover.h"
+#include "platform/engine.h"
+#include "platform/scene.h"
+#include "platform/scene_object.h"
+#include "platform/volume.h"
+#include "player/player_chooser.h"
+#include "player/player_choosing_btn.h"
+#include "player/player_controller.h"
+#include "player/player_movement.h"
+#include "sites/construction.h"
+#include "sites/exchange_building.h"
+#include "sites/trigger_point.h"
+#include "sites/upgrade_building.h"
+
+namespace tt::bot {
+namespace {
+
+constexpr uint64_t kSurveyEveryFrames = 120;
+
+// Every component of type T under the level's roots, hidden ones included.
+template <class T>
+void Collect(const Scene& scene, std::vector<T*>& out) {
+    for (const auto& root : scene.roots()) root->GetComponentsInChildren<T>(out, true);
+}
+
+bool ListCalls(const ActionList& list, std::string_view operation) {
+    return std::any_of(list.calls.begin(), list.calls.end(),
+                       [&](const ActionCall& c) { return c.operation == operation; });
+}
+
+const SceneObject* TargetOf(const ActionList& list, std::string_view operation) {
+    for (const ActionCall& c : list.calls)
+        if (c.operation == operation) return c.target.get();
+    return nullptr;
+}
+
+bool AnyListCalls(const TriggerPoint& pad, std::string_view operation) {
+    return ListCalls(pad.actionAfter_EnterOnTrigger, operation) ||
+           ListCalls(pad.actionAfter_StopOnTrigger, operation);
+}
+
+Vec3 Flat(Vec3 v) {
+    return {v.x, 0, v.z};
+}
+
+}  // namespace
+
+void WorldSight::Survey(Engine& engine) {
+    const Scene& scene = engine.scene();
+    surveyedAt_ = engine.time().frameCount();
+    surveyedScene_ = &scene;
+    levelMarker_ = scene.roots().empty() ? nullptr : scene.roots().front().get();
+
+    std::vector<ResourceSpawnerController*> spawners;
+    std::vector<Construction*> sites;
+    std::vector<UpgradeBuilding*> buildings;
+    std::vector<ExchangeBuilding*> exchanges;
+    std::vector<TriggerPoint*> pads;
+    std::vector<PlayerChoosingBtn*> buttons;
+    std::vector<Volume*> volumes;
+    Collect(scene, spawners);
+    Collect(scene, sites);
+    Collect(scene, buildings);
+    Collect(scene, exchanges);
+    Collect(scene, pads);
+    Collect(scene, buttons);
+    Collect(scene, volumes);
+
+    spawners_.assign(spawners.begin(), spawners.end());
+    sites_.assign(sites.begin(), sites.end());
+    upgradeBuildings_.assign(buildings.begin(), buildings.end());
+    characterButtons_.assign(buttons.begin(), buttons.end());
+
+    exchange_ = nullptr;
+    deliveryPad_ = nullptr;
+    pickUpPad_ = nullptr;
+    for (ExchangeBuilding* exchange : exchanges) {
+        SceneObject* delivery = nullptr;
+        SceneObject* pickUp = nullptr;
+        for (TriggerPoint* pad : pads) {
+            if (TargetOf(pad->actionAfter_StopOnTrigger, "StartExchanging") ==
+                    &exchange->object() ||
+                TargetOf(pad->actionAfter_EnterOnTrigger, "StartExchanging") == &exchange->object())
+                delivery = &pad->object();
+            if (TargetOf(pad->actionAfter_StopOnTrigger, "StartMoneyPickUp") ==
+                    &exchange->object() ||
+                TargetOf(pad->actionAfter_EnterOnTrigger, "StartMoneyPickUp") ==
+                    &exchange->object())
+                pickUp = &pad->object();
+        }
+        // The first building that is standing and has both pads is the one to sell at.
+        if (delivery && pickUp && exchange->object().activeInHierarchy()) {
+            exchange_ = exchange;
+            deliveryPad_ = delivery;
+            pickUpPad_ = pickUp;
+            break;
+        }
+    }
+
+    upgradePads_.assign(upgradeBuildings_.size(), nullptr);
+    for (size_t i = 0; i < buildings.size(); ++i)
+        for (TriggerPoint* pad : pads)
+            if (AnyListCalls(*pad, "ShowUpgradePanel") &&
+                (TargetOf(pad->actionAfter_EnterOnTrigger, "ShowUpgradePanel") ==
+                     &buildings[i]->object() ||
+                 TargetOf(pad->actionAfter_StopOnTrigger, "ShowUpgradePanel") ==
+                     &buildings[i]->object()))
+                upgradePads_[i] = &pad->object();
+
+    solids_.clear();
+    for (Volume* v : volumes)
+        if (!v->isTrigger && !dynamic_cast<CharacterMover*>(v)) solids_.emplace_back(v);
+}
+
+WorldView WorldSight::Look(Engine& engine) {
+    WorldView view;
+    const uint64_t frame = engine.time().frameCount();
+    if (surveyedScene_ != &engine.scene() || !levelMarker_ || frame < surveyedAt_ ||
+        frame - surveyedAt_ >= kSurveyEveryFrames)
+        Survey(engine);
+
+    GameManager* gm = GameManager::instance.get();
+    PlayerController* pc = PlayerController::instance.get();
+    if (!gm || !pc) return view;
+    view.inGame = true;
+
+    const ResourcesManager& ledger = gm->resourcesManager;
+    view.player = pc->object().position();
+    view.money = ledger.moneyCount;
+    view.capacity = ledger.resourceCapacity;
+    if (Stacker* back = pc->stacker.get(); back && back->collector)
+        view.carried = static_cast<int>(back->collector->childCount());
+    if (PlayerMovement* movement = pc->playerMovement.get()) {
+        view.groundMask = movement->groundLayer;
+        if (CharacterMover* mover = movement->characterController.get())
+            view.radius = mover->radius;
+    }
+
+    if (PlayerChooser* chooser = PlayerChooser::instance.get()) {
+        view.choosing = !chooser->characterChosen;
+        for (const auto& b : characterButtons_) {
+            PlayerChoosingBtn* btn = b.get();
+            if (!btn || btn->characterIndex < 0) continue;
+            const size_t i = static_cast<size_t>(btn->characterIndex);
+            if (view.characterButtons.size() <= i) view.characterButtons.resize(i + 1);
+            view.characterButtons[i] = &btn->object();
+        }
+    }
+
+    if (UIController* ui = UIController::instance.get())
+        if (InGamePanel* hud = ui->inGamePanel.get())
+            if (SceneObject* panelObject = hud->upgradePanel.get();
+                panelObject && panelObject->activeInHierarchy())
+                if (UpgradePanel* panel = panelObject->GetComponent<UpgradePanel>()) {
+                    view.upgradePanelOpen = true;
+                    for (const auto& handle : panel->upgradeBtnsList) {
+                        UpgradeBtn* btn = handle.get();
+                        if (!btn || btn->upgradeStatsIndex < 0) continue;
+                        const size_t i = static_cast<size_t>(btn->upgradeStatsIndex);
+                        if (view.upgradeButtons.size() <= i) view.upgradeButtons.resize(i + 1);
+                        view.upgradeButtons[i] = &btn->object();
+                    }
+                }
+
+    for (const auto& handle : spawners_) {
+        ResourceSpawnerController* spawner = handle.get();
+        if (!spawner || !spawner->object().activeInHierarchy() || !spawner->stacker) continue;
+        Stacker& stock = *spawner->stacker;
+        SceneObject* items = stock.collector.get();
+        if (!items) continue;
+        SpawnerSight s;
+        s.stock = static_cast<int>(items->childCount());
+        s.spawnDelay = spawner->spawnDelay;
+        // The middle of the stock's first layer: standing there touches every slot.
+        const int rows = std::max(1, std::min(stock.maxCountOf_X, spawner->maxResourceToSpawn));
+        const int cols = std::max(1, std::min(stock.maxCountOf_Z, spawner->maxResourceToSpawn));
+        const Vec3 span{stock.xDir * (rows - 1) * stock.distanceEachBox_X, 0,
+                        stock.zDir * (cols - 1) * stock.distanceEachBox_Z};
+        s.standAt = Flat(items->TransformPoint(span * 0.5f));
+        if (SceneObject* made = spawner->resourceToSpawn.get())
+            if (Resource* item = made->GetComponent<Resource>()) {
+                const int index = item->resourceIndex;
+                if (index >= 0 && index < static_cast<int>(ledger.resourcesList.size()))
+                    s.price = ledger.resourcesList[static_cast<size_t>(index)].perResourcePrice;
+                s.kind = index == 0 ? "wood" : index == 2 ? "brick" : "item";
+            }
+        view.spawners.push_back(s);
+    }
+
+    for (const auto& handle : sites_) {
+        Construction* site = handle.get();
+        if (!site) continue;
+        ++view.sitesTotal;
+        if (site->constructionHaveItems >= site->constructionPrice) {
+            ++view.sitesBuilt;
+            continue;
+        }
+        if (!site->object().activeInHierarchy() || !site->unlocked) continue;
+        view.openSites.push_back({handle, Flat(site->object().position()), site->islandName,
+                                  site->constructionPrice - site->constructionHaveItems});
+    }
+
+    for (size_t i = 0; i < gm->upgradeStats.size(); ++i) {
+        const UpgradeStats& stats = gm->upgradeStats[i];
+        UpgradeSight u;
+        u.statsIndex = static_cast<int>(i);
+        u.name = stats.name;
+        u.levels = stats.levelCount();
+        u.bought = std::clamp(stats.upgradeIndex + 1, 0, u.levels);
+        if (stats.hasNextLevel()) u.nextPrice = stats.nextPrice();
+        for (size_t b = 0; b < upgradeBuildings_.size(); ++b) {
+            UpgradeBuilding* building = upgradeBuildings_[b].get();
+            SceneObject* pad = upgradePads_[b].get();
+            if (building && pad && building->upgradeBuildingIndex == stats.upgradeBuildingIndex &&
+                pad->activeInHierarchy()) {
+                u.reachable = true;
+                u.padAt = Flat(pad->position());
+                break;
+            }
+        }
+        view.upgrades.push_back(u);
+    }
+
+    if (ExchangeBuilding* exchange = exchange_.get(); exchange && deliveryPad_ && pickUpPad_) {
+        view.hasExchange = true;
+        view.pile = exchange->pileCount();
+        view.pickUpRunning = !exchange->moneyGetRoutineFinished;
+        view.deliveryPad = Flat(deliveryPad_->position());
+        view.pickUpPad = Flat(pickUpPad_->position());
+    }
+
+    if (TutorialController* tutorial = TutorialController::instance.get())
+        view.tutorialStep = tutorial->activeTutorialIndex;
+
+    for (const auto& handle : solids_) {
+        Volume* v = handle.get();
+        if (!v || !v->simulated() || MaskHasLayer(view.groundMask, v->layer())) continue;
+        if (v->object().IsDescendantOf(&pc->object()) || &v->object() == &pc->object()) continue;
+        view.obstacles.push_back(v->bounds());
+    }
+    return view;
+}
+
+}  // namespace tt::bot
