@@ -134,20 +134,23 @@ void Stacker::WarnBadGridOnce() const {
         ", maxCountOf_Z = " + std::to_string(maxCountOf_Z) + "; values below 1 are treated as 1.");
 }
 
+// Level data may ask for grids whose layer does not fit in an int.
+int64_t Stacker::perLayer() const {
+    return static_cast<int64_t>(rows()) * columns();
+}
+
 Vec3 Stacker::SlotOffset(int index) const {
-    const int perRow = columns();
-    const int perLayer = rows() * perRow;
-    const int layer = index / perLayer;
-    const int row = (index % perLayer) / perRow;
-    const int column = index % perRow;
-    return {static_cast<float>(xDir * row) * distanceEachBox_X,
-            static_cast<float>(yDir * layer) * distanceEachBox_Y,
-            static_cast<float>(zDir * column) * distanceEachBox_Z};
+    const int64_t perRow = columns();
+    const int64_t layer = index / perLayer();
+    const int64_t row = (index % perLayer()) / perRow;
+    const int64_t column = index % perRow;
+    return {static_cast<float>(xDir) * static_cast<float>(row) * distanceEachBox_X,
+            static_cast<float>(yDir) * static_cast<float>(layer) * distanceEachBox_Y,
+            static_cast<float>(zDir) * static_cast<float>(column) * distanceEachBox_Z};
 }
 
 float Stacker::JumpPower(int childCount) const {
-    const int perLayer = rows() * columns();
-    return std::min(0.5f * static_cast<float>(childCount / perLayer + 1), 1.0f);
+    return std::min(0.5f * static_cast<float>(childCount / perLayer() + 1), 1.0f);
 }
 
 Vec3 Stacker::DrawRotation() const {

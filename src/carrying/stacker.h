@@ -9,6 +9,7 @@
 // take child 0 or the last child directly, and add through ReceiveItem.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -73,8 +74,9 @@ public:
     Vec3 SlotOffset(int index) const;
     // Power of a jump that arrives while the collector holds `childCount` items.
     float JumpPower(int childCount) const;
-    int columns() const;  // maxCountOf_Z, at least 1
-    int rows() const;     // maxCountOf_X, at least 1
+    int columns() const;       // maxCountOf_Z, at least 1
+    int rows() const;          // maxCountOf_X, at least 1
+    int64_t perLayer() const;  // rows() * columns()
 
     // Testing tools, bound to buttons in the level tools.
     void Fill();        // makes test objects under the collector up to testObjectsCount

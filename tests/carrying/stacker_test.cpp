@@ -152,6 +152,15 @@ TEST_F(StackerTest, grid_counts_below_one_are_treated_as_one_with_one_warning) {
     EXPECT_EQ(warnings, 1);
 }
 
+TEST_F(StackerTest, a_grid_too_large_to_count_still_places_items_on_the_first_layer) {
+    // 65536 x 65536 slots a layer wrap to 0 in 32 bits: a division by zero.
+    Stacker* s = MakeStacker(65536, 65536);
+    engine.Step();
+    for (int k = 0; k < 2; ++k) s->ReceiveItem(MakeItem({}), false);
+    ExpectNear(items[1]->localPosition(), {0, 0, 2});
+    EXPECT_FLOAT_EQ(s->JumpPower(2), 0.5f);
+}
+
 TEST_F(StackerTest, equal_rotation_bounds_turn_every_item_by_exactly_that_angle) {
     Stacker* s = MakeStacker(1, 1);
     s->randomRotation = true;
