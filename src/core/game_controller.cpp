@@ -5,6 +5,7 @@
 #include "analytics/tovri_events_manager.h"
 #include "core/ceo_guide.h"
 #include "core/game_manager.h"
+#include "core/saturated_add.h"
 #include "core/save_system_manager.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -131,7 +132,8 @@ Routine GameController::MoneyGrowth() {
         co_await WaitRealSeconds(gm->constructionManager.duplicationOfMoneyTransferInSeconds);
         gm = GameManager::instance.get();
         if (!gm) co_return;
-        perReceiveMoneyCount += gm->constructionManager.moneyCountPerTransfer;
+        perReceiveMoneyCount =
+            SaturatedAdd(perReceiveMoneyCount, gm->constructionManager.moneyCountPerTransfer);
     }
 }
 

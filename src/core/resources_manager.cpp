@@ -1,8 +1,6 @@
 #include "core/resources_manager.h"
 
-#include <algorithm>
-#include <limits>
-
+#include "core/saturated_add.h"
 #include "core/save_system_manager.h"
 #include "feedback/in_game_panel.h"
 #include "feedback/ui_controller.h"
@@ -10,15 +8,6 @@
 
 namespace tt {
 namespace {
-
-constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
-constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
-
-// a + b held to the 32-bit range (b is clamped first so the sum itself cannot overflow).
-int SaturatedAdd(int a, int64_t b) {
-    const int64_t sum = static_cast<int64_t>(a) + std::clamp(b, 2 * kMin, 2 * kMax);
-    return static_cast<int>(std::clamp(sum, kMin, kMax));
-}
 
 // The HUD, when the level has one.
 InGamePanel* Hud() {

@@ -9,6 +9,7 @@
 #include "core/game_controller.h"
 #include "core/game_manager.h"
 #include "core/logging.h"
+#include "core/saturated_add.h"
 #include "core/save_system_manager.h"
 #include "platform/animator.h"
 #include "platform/engine.h"
@@ -176,7 +177,7 @@ Routine ExchangeBuilding::IncreasePerBoxCountRoutine() {
         co_await WaitRealSeconds(tuning->duplicationOfMaterialTransferInSeconds);
         tuning = Tuning();
         if (!tuning) co_return;
-        perReceiveBoxCount += tuning->boxCountPerExchange;
+        perReceiveBoxCount = SaturatedAdd(perReceiveBoxCount, tuning->boxCountPerExchange);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,14 @@ TEST_F(GameControllerTest, re_entering_a_site_restarts_the_delay_and_the_amount)
     EXPECT_TRUE(site->transfers.empty());  // the delay again
     StepReal(0.2f);
     EXPECT_EQ(Values(), std::vector<int>{10});
+}
+
+TEST_F(GameControllerTest, a_growing_transfer_stops_at_the_largest_amount_instead_of_wrapping) {
+    gm->constructionManager.moneyCountPerTransfer = 1 << 30;
+    engine.Step();
+    Enter();
+    StepReal(1.0f + 2.1f);  // the delay, then two growth steps
+    EXPECT_EQ(gc->perReceiveMoneyCount, std::numeric_limits<int>::max());
 }
 
 TEST_F(GameControllerTest, a_second_site_entered_while_streaming_gets_nothing) {

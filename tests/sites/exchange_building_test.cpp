@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "carrying/stacker.h"
@@ -111,6 +112,14 @@ TEST_F(ExchangeBuildingTest, staying_takes_more_items_per_step_and_coming_back_s
     Teleport(kOnDeliveryPad);
     StepSeconds(0.55f);
     EXPECT_EQ(Building()->perReceiveBoxCount, 1);
+}
+
+TEST_F(ExchangeBuildingTest, items_per_step_stop_growing_at_the_largest_count_instead_of_wrapping) {
+    gm().exchangeBuildingManager.boxCountPerExchange = 1 << 30;
+    gm().exchangeBuildingManager.duplicationOfMaterialTransferInSeconds = 0.5f;
+    Teleport(kOnDeliveryPad);
+    StepSeconds(0.55f + 1.05f);  // the pad, then two growth steps
+    EXPECT_EQ(Building()->perReceiveBoxCount, std::numeric_limits<int>::max());
 }
 
 TEST_F(ExchangeBuildingTest, bundles_due_for_delivered_items_keep_coming_after_leaving) {
