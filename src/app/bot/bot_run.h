@@ -37,7 +37,7 @@ std::string FormatMilestone(const Milestone& m);  // "[  12.3 s] built site ..."
 std::string FormatSummary(const GameSummary& s);  // one line
 
 struct BotRunOptions {
-    double seconds = 900;  // game seconds at most
+    double seconds = 1800;  // game seconds at most
     AutopilotOptions pilot;
 };
 

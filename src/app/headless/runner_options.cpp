@@ -93,7 +93,7 @@ std::string UsageText() {
         "  --seed N          seed of the random generator\n"
         "  --bot             the autopilot plays instead: prints each milestone with its\n"
         "                    game time, then a summary (money, sites, upgrades, tutorial)\n"
-        "  --bot-seconds S   play S game seconds at most (default 900; implies --bot)\n"
+        "  --bot-seconds S   play S game seconds at most (default 1800; implies --bot)\n"
         "  --components      list every component type with fields and operations, then exit\n"
         "  --help            this text\n"
         "\n"

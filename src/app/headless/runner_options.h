@@ -17,8 +17,8 @@ struct RunnerOptions {
     float step = 1.0f / 60.0f;  // fixed frame step in seconds
     uint64_t seed = 12345;      // seed of the shared random generator
     bool listComponents = false;
-    bool bot = false;         // the autopilot plays instead of reading commands
-    double botSeconds = 900;  // game seconds the autopilot plays at most
+    bool bot = false;          // the autopilot plays instead of reading commands
+    double botSeconds = 1800;  // game seconds the autopilot plays at most
     bool help = false;
 };
 
