@@ -379,6 +379,8 @@ TEST(SaveKill, every_acknowledged_save_survives_a_kill_at_a_random_moment) {
     EXPECT_EQ(last.Wait(), 0) << last.errors().substr(0, 2000);
     EXPECT_EQ(IntegrityOf(save), "ok");
 
+    ::testing::Test::RecordProperty("verified_trials", verified);
+    ::testing::Test::RecordProperty("acknowledged_writes", std::to_string(ledger.acknowledgements));
     // Not a vacuous pass: most trials checked the one before, thousands of writes.
     EXPECT_GE(verified, trials / 2);
     EXPECT_GE(ledger.acknowledgements, 20 * trials);

@@ -1,6 +1,9 @@
-// Every input the level loader's fuzz target ever found trouble with, kept in
-// fixtures/fuzz/, is answered with a level or with an error that names the
-// file and the place. New findings go into that folder (scripts/fuzz.sh).
+// The inputs kept in fixtures/fuzz/ are answered with a level or with an
+// error that names the file and the place. The folder holds every input the
+// level loader's fuzz target (scripts/fuzz.sh) ever found trouble with, and
+// hand-written ones of the kinds it hunts for: nesting, bytes that are not
+// UTF-8, numbers past their kind, self-reference, sheer size. They also seed
+// the fuzzer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
