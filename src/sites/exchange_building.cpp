@@ -204,8 +204,10 @@ Routine ExchangeBuilding::StartExchangingRoutine() {
     while (true) {
         if (havePriceBox) SetActivePriceBox(backIsEmpty());
         co_await WaitUntil([backIsEmpty] { return !backIsEmpty(); });
+        // The count grows without end while the character stays; the rounds
+        // stop with the items rather than counting on.
         for (int round = 0; round < perReceiveBoxCount; ++round) {
-            if (backIsEmpty()) continue;
+            if (backIsEmpty()) break;
             SceneObject* item = PlayerBackStack()->GetLastObjectTrans();
             const Resource* resource = item->GetComponent<Resource>();
             const int index = resource ? resource->resourceIndex : -1;
@@ -304,7 +306,7 @@ Routine ExchangeBuilding::GetMoneyByDelayRoutine() {
         const ExchangeBuildingManager* tuning = Tuning();
         const int perGet = tuning ? tuning->moneyBoxCountPerGet : 1;
         for (int round = 0; round < perGet; ++round) {
-            if (pileCount() == 0) continue;
+            if (pileCount() == 0) break;
             SendBundleToPlayer(*stacker->GetLastObjectTrans(), player->object());
         }
         co_await WaitRealSeconds(tuning ? tuning->delayPerMoneyGet : 0);

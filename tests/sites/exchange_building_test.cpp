@@ -122,6 +122,21 @@ TEST_F(ExchangeBuildingTest, items_per_step_stop_growing_at_the_largest_count_in
     EXPECT_EQ(Building()->perReceiveBoxCount, std::numeric_limits<int>::max());
 }
 
+TEST_F(ExchangeBuildingTest, a_huge_count_per_step_takes_what_there_is_without_counting_on) {
+    store().SetInt("MoneyCountExchange", 3);
+    Restart();
+    engine().StepFrames(2);
+    gm().exchangeBuildingManager.moneyBoxCountPerGet = std::numeric_limits<int>::max();
+    gm().exchangeBuildingManager.boxCountPerExchange = std::numeric_limits<int>::max();
+    PickUp("Wood");
+    StepSeconds(0.3f);
+    Teleport(kOnDeliveryPad);
+    ASSERT_TRUE(StepUntil([&] { return Back() == 0; }, 2));
+    Teleport(kOnPickUpPad);
+    ASSERT_TRUE(StepUntil([&] { return ledger().moneyCount == 4; }, 3));
+    EXPECT_EQ(Pile(), 0u);
+}
+
 TEST_F(ExchangeBuildingTest, bundles_due_for_delivered_items_keep_coming_after_leaving) {
     gm().exchangeBuildingManager.delayPerMoneyStack = 0.3f;
     for (const char* kind : {"Wood", "Brick"}) PickUp(kind);
