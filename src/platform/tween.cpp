@@ -617,29 +617,27 @@ TweenHandle TweenManager::PunchScale(SceneObject& object, Vec3 punch, float dura
 
 TweenHandle TweenManager::ShakePosition(SceneObject& object, float duration, Vec3 strength,
                                         int vibrato, float randomness, bool fadeOut) {
-    TweenHandle h = Begin(detail::kShakePosition, object, duration);
-    TweenSlot& s = slots_[h.slot_];
-    SetVibration(s, strength, Clamp(randomness, 0, 180), vibrato, false);
-    s.mode = fadeOut ? detail::kFadeOut : 0;
-    s.extra = static_cast<uint32_t>(random_.NextU64());
-    return h;
+    return BeginShake(detail::kShakePosition, object, duration, strength, vibrato, randomness,
+                      fadeOut);
 }
 
 TweenHandle TweenManager::ShakeRotation(SceneObject& object, float duration, Vec3 strength,
                                         int vibrato, float randomness, bool fadeOut) {
-    TweenHandle h = Begin(detail::kShakeRotation, object, duration);
-    TweenSlot& s = slots_[h.slot_];
-    SetVibration(s, strength, Clamp(randomness, 0, 180), vibrato, true);
-    s.mode = fadeOut ? detail::kFadeOut : 0;
-    s.extra = static_cast<uint32_t>(random_.NextU64());
-    return h;
+    return BeginShake(detail::kShakeRotation, object, duration, strength, vibrato, randomness,
+                      fadeOut);
 }
 
 TweenHandle TweenManager::ShakeScale(SceneObject& object, float duration, Vec3 strength,
                                      int vibrato, float randomness, bool fadeOut) {
-    TweenHandle h = Begin(detail::kShakeScale, object, duration);
+    return BeginShake(detail::kShakeScale, object, duration, strength, vibrato, randomness,
+                      fadeOut);
+}
+
+TweenHandle TweenManager::BeginShake(uint8_t kind, SceneObject& object, float duration,
+                                     Vec3 strength, int vibrato, float randomness, bool fadeOut) {
+    TweenHandle h = Begin(kind, object, duration);
     TweenSlot& s = slots_[h.slot_];
-    SetVibration(s, strength, Clamp(randomness, 0, 180), vibrato, false);
+    SetVibration(s, strength, Clamp(randomness, 0, 180), vibrato, kind == detail::kShakeRotation);
     s.mode = fadeOut ? detail::kFadeOut : 0;
     s.extra = static_cast<uint32_t>(random_.NextU64());
     return h;

@@ -191,6 +191,8 @@ private:
 
     TweenHandle Begin(uint8_t kind, const Tracked& target, float duration);
     TweenHandle BeginField(uint8_t kind, Tracked& owner, void* field, bool inside, float duration);
+    TweenHandle BeginShake(uint8_t kind, SceneObject& object, float duration, Vec3 strength,
+                           int vibrato, float randomness, bool fadeOut);
     detail::TweenSlot* Find(uint32_t slot, uint32_t generation);
     const detail::TweenSlot* Find(uint32_t slot, uint32_t generation) const;
     void Link(uint32_t slot);
