@@ -15,6 +15,7 @@
 
 #include "platform/data_dir.h"
 #include "platform/log.h"
+#include "platform/mapped_store.h"
 #include "platform/sqlite_checkpointer.h"
 #include "platform/sqlite_save_file.h"
 
@@ -40,16 +41,16 @@ bool SameValue(const StoreEntry& a, StoreKind kind, int32_t i, float f, std::str
     return false;
 }
 
-class SqliteStore final : public KeyValueStore {
+class SqliteStore final : public MappedStore {
 public:
     // Owns `db` (the game's connection), `checkpointer` and `lockFd`.
     SqliteStore(std::string path, sqlite3* db, std::unique_ptr<SqliteCheckpointer> checkpointer,
                 int lockFd, EntryMap entries)
-        : path_(std::move(path)),
+        : MappedStore(std::move(entries)),
+          path_(std::move(path)),
           db_(db),
           checkpointer_(std::move(checkpointer)),
-          lockFd_(lockFd),
-          entries_(std::move(entries)) {
+          lockFd_(lockFd) {
         upsert_ =
             Statement(db_,
                       "INSERT INTO entries(key, kind, value) VALUES(?1, ?2, ?3) "
@@ -85,22 +86,6 @@ public:
     void SetString(std::string_view key, std::string_view v) override {
         Set(key, StoreKind::String, 0, 0, v);
     }
-    int32_t GetInt(std::string_view key, int32_t fallback) const override {
-        const StoreEntry* e = Find(key, StoreKind::Int);
-        return e ? e->intValue : fallback;
-    }
-    float GetFloat(std::string_view key, float fallback) const override {
-        const StoreEntry* e = Find(key, StoreKind::Float);
-        return e ? e->floatValue : fallback;
-    }
-    std::string GetString(std::string_view key, std::string_view fallback) const override {
-        const StoreEntry* e = Find(key, StoreKind::String);
-        return e ? e->stringValue : std::string(fallback);
-    }
-    bool HasKey(std::string_view key) const override {
-        return entries_.find(key) != entries_.end();
-    }
-
     void DeleteKey(std::string_view key) override {
         auto it = entries_.find(key);
         if (it == entries_.end()) return;
@@ -120,13 +105,6 @@ public:
             unsavedDeleteAll_ = true;
             ReportFailure("deleting every key");
         }
-    }
-
-    std::vector<StoreEntry> Entries() const override {
-        std::vector<StoreEntry> out;
-        out.reserve(entries_.size());
-        for (const auto& [k, e] : entries_) out.push_back(e);
-        return out;
     }
 
     const char* backendName() const override { return "sqlite"; }
@@ -300,18 +278,12 @@ private:
         NoteRecovery();
     }
 
-    const StoreEntry* Find(std::string_view key, StoreKind kind) const {
-        auto it = entries_.find(key);
-        return it != entries_.end() && it->second.kind == kind ? &it->second : nullptr;
-    }
-
     std::string path_;
     sqlite3* db_;
     std::unique_ptr<SqliteCheckpointer> checkpointer_;
     int lockFd_;
-    // What the game sees: every value written this session, whether or not it
-    // reached the file. Outside a write failure it equals the file.
-    EntryMap entries_;
+    // entries_ is what the game sees: every value written this session, whether
+    // or not it reached the file. Outside a write failure it equals the file.
     std::set<std::string, std::less<>> unsaved_;  // keys whose last write failed
     bool unsavedDeleteAll_ = false;               // the last DeleteAll failed
     bool inBatch_ = false;                        // RetryUnsaved holds the write lock

@@ -1,0 +1,36 @@
+#include "platform/mapped_store.h"
+
+namespace tt {
+
+int32_t MappedStore::GetInt(std::string_view key, int32_t fallback) const {
+    const StoreEntry* e = Find(key, StoreKind::Int);
+    return e ? e->intValue : fallback;
+}
+
+float MappedStore::GetFloat(std::string_view key, float fallback) const {
+    const StoreEntry* e = Find(key, StoreKind::Float);
+    return e ? e->floatValue : fallback;
+}
+
+std::string MappedStore::GetString(std::string_view key, std::string_view fallback) const {
+    const StoreEntry* e = Find(key, StoreKind::String);
+    return e ? e->stringValue : std::string(fallback);
+}
+
+bool MappedStore::HasKey(std::string_view key) const {
+    return entries_.find(key) != entries_.end();
+}
+
+std::vector<StoreEntry> MappedStore::Entries() const {
+    std::vector<StoreEntry> out;
+    out.reserve(entries_.size());
+    for (const auto& [key, e] : entries_) out.push_back(e);
+    return out;
+}
+
+const StoreEntry* MappedStore::Find(std::string_view key, StoreKind kind) const {
+    auto it = entries_.find(key);
+    return it != entries_.end() && it->second.kind == kind ? &it->second : nullptr;
+}
+
+}  // namespace tt

@@ -1,0 +1,32 @@
+// Internal to the platform: the part of a store that answers reads from a map
+// of every entry held in memory. The stores differ only in how they write.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platform/store.h"
+
+namespace tt {
+
+using StoreEntryMap = std::map<std::string, StoreEntry, std::less<>>;
+
+// A key-value store whose reads are served from `entries_`.
+class MappedStore : public KeyValueStore {
+public:
+    int32_t GetInt(std::string_view key, int32_t fallback) const override;
+    float GetFloat(std::string_view key, float fallback) const override;
+    std::string GetString(std::string_view key, std::string_view fallback) const override;
+    bool HasKey(std::string_view key) const override;
+    std::vector<StoreEntry> Entries() const override;
+
+protected:
+    explicit MappedStore(StoreEntryMap entries = {}) : entries_(std::move(entries)) {}
+    const StoreEntry* Find(std::string_view key,
+                           StoreKind kind) const;  // null: absent or other kind
+
+    StoreEntryMap entries_;  // every value the game has set, by key
+};
+
+}  // namespace tt
