@@ -90,6 +90,8 @@ void Autopilot::Tick() {
         engine_.input().SetJoystickAxes({});
         return;
     }
+    // A thumb on the joystick: the first touch also clears the "drag to move" hint.
+    if (view_.dragHintShown) TouchJoystick();
     if (task_ != Task::None && TaskDone()) {
         // A spawner that keeps nothing ready: sell what is on the back meanwhile.
         gatherGaveUp_ = task_ == Task::Gather && view_.carried < view_.capacity;
@@ -448,6 +450,14 @@ Vec2 Autopilot::AxesToward(Vec3 direction) const {
     Vec2 axes{horizontal, vertical};
     const float length = axes.Length();
     return length > 1e-6f ? axes * (1.0f / length) : Vec2{};
+}
+
+void Autopilot::TouchJoystick() {
+    const double now = engine_.time().realtime();
+    if (now < nextClickAt_) return;
+    const Vec2 screen = engine_.input().screenSize();
+    engine_.input().Touch({screen.x * 0.5f, screen.y * 0.8f});
+    nextClickAt_ = now + kClickGap;
 }
 
 bool Autopilot::Click(SceneObject* button) {

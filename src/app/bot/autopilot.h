@@ -64,6 +64,7 @@ private:
     Vec3 Waypoint(Vec3 target) const;  // the target, or a corner around the first obstacle
     Vec2 AxesToward(Vec3 direction) const;
     bool Click(SceneObject* button);  // touches it on screen; false if it cannot be pressed now
+    void TouchJoystick();             // a tap low on the screen, where the joystick is
     void Note(std::string what);
     void Hold() { axes_ = {}; }
     double Now() const;

@@ -161,7 +161,8 @@ WorldView WorldSight::Look(Engine& engine) {
     }
 
     if (UIController* ui = UIController::instance.get())
-        if (InGamePanel* hud = ui->inGamePanel.get())
+        if (InGamePanel* hud = ui->inGamePanel.get()) {
+            view.dragHintShown = hud->dragToMoveObj && hud->dragToMoveObj->activeInHierarchy();
             if (SceneObject* panelObject = hud->upgradePanel.get();
                 panelObject && panelObject->activeInHierarchy())
                 if (UpgradePanel* panel = panelObject->GetComponent<UpgradePanel>()) {
@@ -174,6 +175,7 @@ WorldView WorldSight::Look(Engine& engine) {
                         view.upgradeButtons[i] = &btn->object();
                     }
                 }
+        }
 
     for (const auto& handle : spawners_) {
         ResourceSpawnerController* spawner = handle.get();

@@ -67,6 +67,7 @@ struct WorldView {
     bool pickUpRunning = false;                         // bundles are on their way to the player
     bool choosing = false;                              // the character choice is on screen
     std::vector<Handle<SceneObject>> characterButtons;  // by character index
+    bool dragHintShown = false;  // "drag to move": the game waits for a first touch
     bool upgradePanelOpen = false;
     std::vector<Handle<SceneObject>> upgradeButtons;  // shown buttons, by upgrade entry
     std::vector<SpawnerSight> spawners;               // the ones producing
