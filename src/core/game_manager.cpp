@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string>
 
+#include "core/saturated_add.h"
 #include "core/save_system_manager.h"
 #include "platform/particles.h"
 #include "player/player_controller.h"
@@ -91,7 +92,8 @@ void GameManager::Upgrade_1() {
     UpgradeStats* stats = NextUpgradeLevel(1, "Upgrade_1");
     if (!stats) return;
     hapticManager.PlayHaptic("Building");
-    resourcesManager.resourceCapacity += static_cast<int>(stats->nextValue());
+    resourcesManager.resourceCapacity =
+        SaturatedAdd(resourcesManager.resourceCapacity, SaturatedInt(stats->nextValue()));
     stats->upgradeIndex += 1;
     PlayPlayerParticle(&PlayerController::capacityParticle);
     SaveUpgrade(1, resourcesManager.resourceCapacity);

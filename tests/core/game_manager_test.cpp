@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,17 @@ TEST_F(GameManagerTest, debug_panel_money_buttons_are_bound_by_name) {
         EXPECT_TRUE(InvokeOperation(gm->object(), "GameManager", op, {})) << op;
     EXPECT_EQ(ledger().moneyCount, 11100);
     EXPECT_EQ(engine.store().GetInt("moneyCount", -1), 11100);
+}
+
+TEST_F(GameManagerTest, a_capacity_increase_too_large_for_an_int_stops_at_the_largest_capacity) {
+    engine.Step();
+    gm->upgradeStats.resize(2);
+    UpgradeStats& capacity = gm->upgradeStats[1];
+    capacity.name = "Capacity";
+    capacity.prices = {0, 0};
+    capacity.values = {1e20f, 1e9f};
+    for (int level = 0; level < 2; ++level) gm->Upgrade_1();
+    EXPECT_EQ(ledger().resourceCapacity, std::numeric_limits<int>::max());
 }
 
 TEST_F(GameManagerTest, target_frame_rate_is_left_to_the_platform_unless_asked) {
