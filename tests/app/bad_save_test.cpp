@@ -215,9 +215,7 @@ TEST(BadSave, each_unusable_save_gives_one_line_play_goes_on_in_memory_and_the_f
                 if (at == std::string::npos) break;
             }
             EXPECT_EQ(line.find('\n'), std::string::npos);
-            if (c.limits.fileSizeLimit != 0) {
-                EXPECT_EQ(LinesOf(r.err), std::vector{"[error] " + line});
-            }
+            EXPECT_EQ(LinesOf(r.err), std::vector{"[error] " + line});
 
             EXPECT_EQ(fs::exists(file), existed);
             if (existed) {
