@@ -1,6 +1,9 @@
 // Fuzz target: any bytes as a level file. The loader must answer with a level
 // or with an error that names the file and the place; a crash, a sanitizer
 // report, a hang or an error without a place is a finding.
+//
+// THUMBTOWN_FUZZ_FRAMES=N also plays N frames of every level that loads, so
+// that the game's components meet the odd values the loader let through.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +20,7 @@
 namespace {
 
 constexpr const char* kFileName = "fuzz.json";
+int gFrames = 0;  // frames played after a load that succeeded
 
 // "<file>: <place>: <what>", the place being a JSON path, a line (and column),
 // or the file as a whole.
@@ -38,6 +42,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     tt::RegisterPlatformTypes();
     tt::RegisterGameTypes();
     tt::leveltest::RegisterLevelTestTypes();
+    if (const char* frames = std::getenv("THUMBTOWN_FUZZ_FRAMES")) gFrames = std::atoi(frames);
     return 0;
 }
 
@@ -50,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                      result.error.c_str());
         std::abort();
     }
+    for (int f = 0; result.ok && f < gFrames; ++f) engine.Step();
     tt::log::Clear();
     return 0;
 }

@@ -5,6 +5,7 @@
 #   scripts/fuzz.sh          60 seconds (or FUZZ_SECONDS)
 #   scripts/fuzz.sh 3600     an hour
 #   FUZZ_JOBS=4 scripts/fuzz.sh 600    four fuzzing processes
+#   THUMBTOWN_FUZZ_FRAMES=3 scripts/fuzz.sh 600    also play 3 frames of each level that loads
 #
 # Seeds: the levels, the level and runner test fixtures, and every earlier
 # finding. What the fuzzer learns is kept in build/fuzz/corpus between runs.
