@@ -115,9 +115,12 @@ void Autopilot::Observe() {
     std::vector<int> bought;
     for (const UpgradeSight& u : v.upgrades) bought.push_back(u.bought);
 
-    // The first look after the level has started: what is there was restored, not achieved.
+    // The first look after the level has run a frame (every start has restored
+    // its saved state by then): what is there was restored, not achieved.
     if (!baseline_) {
-        if (engine_.time().frameCount() < 1) return;
+        const uint64_t frame = engine_.time().frameCount();
+        if (inGameSince_ == kNever) inGameSince_ = frame;
+        if (frame < inGameSince_ + 2) return;
         baseline_ = true;
         startedAt_ = Now();
         chosen_ = !v.choosing;

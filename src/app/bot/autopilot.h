@@ -13,6 +13,7 @@
 //   while (!pilot.finished()) { pilot.Tick(); engine.Step(); }
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -100,6 +101,8 @@ private:
     double nextClickAt_ = 0;
 
     // What was seen last, for milestones.
+    static constexpr uint64_t kNever = ~uint64_t{0};
+    uint64_t inGameSince_ = kNever;  // frame of the first look at the game level
     bool baseline_ = false;
     double startedAt_ = 0;
     bool chosen_ = false;

@@ -62,6 +62,7 @@ void WorldSight::Survey(Engine& engine) {
     const Scene& scene = engine.scene();
     surveyedAt_ = engine.time().frameCount();
     surveyedScene_ = &scene;
+    surveyedLevel_ = engine.currentLevel();
     levelMarker_ = scene.roots().empty() ? nullptr : scene.roots().front().get();
 
     std::vector<ResourceSpawnerController*> spawners;
@@ -128,8 +129,8 @@ void WorldSight::Survey(Engine& engine) {
 WorldView WorldSight::Look(Engine& engine) {
     WorldView view;
     const uint64_t frame = engine.time().frameCount();
-    if (surveyedScene_ != &engine.scene() || !levelMarker_ || frame < surveyedAt_ ||
-        frame - surveyedAt_ >= kSurveyEveryFrames)
+    if (surveyedScene_ != &engine.scene() || surveyedLevel_ != engine.currentLevel() ||
+        !levelMarker_ || frame < surveyedAt_ || frame - surveyedAt_ >= kSurveyEveryFrames)
         Survey(engine);
 
     GameManager* gm = GameManager::instance.get();

@@ -91,6 +91,7 @@ private:
 
     uint64_t surveyedAt_ = 0;  // frame of the last survey
     const void* surveyedScene_ = nullptr;
+    int surveyedLevel_ = -2;
     Handle<SceneObject> levelMarker_;  // a root object of the surveyed level
     std::vector<Handle<ResourceSpawnerController>> spawners_;
     std::vector<Handle<Construction>> sites_;
