@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -170,6 +171,29 @@ TEST_F(IslandTest, the_bot_builds_a_site_and_buys_an_upgrade_and_a_restart_resto
     again.Tick();
     EXPECT_FALSE(again.lastView().choosing);
     EXPECT_EQ(log::CountAtLeast(LogLevel::Warning), 0u) << LogText(LogLevel::Warning);
+}
+
+TEST_F(IslandTest, the_headless_runner_with_bot_prints_the_milestones_then_a_summary) {
+    const std::string command =
+        "cd '" + dir_.string() +
+        "' && '" THUMBTOWN_BINARY_DIR
+        "/src/app/thumbtown-headless' --memory-store --bot-seconds 150 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    ASSERT_EQ(pclose(pipe), 0) << out;
+    const size_t picked = out.find("bot: [");
+    const size_t built = out.find("] built site \"Workshop\"");
+    const size_t summary = out.find("summary: after 150.0 s: money ");
+    ASSERT_NE(picked, std::string::npos) << out;
+    ASSERT_NE(built, std::string::npos) << out;
+    ASSERT_NE(summary, std::string::npos) << out;
+    EXPECT_LT(picked, built);
+    EXPECT_LT(built, summary);
+    EXPECT_NE(out.find("sites built 1/4", summary), std::string::npos) << out;
+    EXPECT_NE(out.find("tutorial step 1", summary), std::string::npos) << out;
 }
 
 TEST_F(IslandTest, every_level_file_loads_and_runs_without_an_error_or_a_warning) {
