@@ -8,6 +8,7 @@
 #include "level/registry.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/scene.h"
 #include "platform/sqlite_store.h"
 
 namespace tt::headless {
@@ -70,7 +71,9 @@ std::string Session::Start() {
 
     if (!options_.levelFile.empty()) {
         LevelLoadResult loaded = LoadLevelFile(*engine_, options_.levelFile);
-        return loaded.ok ? std::string() : loaded.error;
+        if (!loaded.ok) return loaded.error;
+        StartLevel();
+        return {};
     }
     if (list.files.size() <= static_cast<size_t>(kGameLevelIndex))
         return list.path + ": the list names " + std::to_string(list.files.size()) +
@@ -81,7 +84,15 @@ std::string Session::Start() {
     if (!engine_->LoadLevelNow(kGameLevelIndex))
         return "thumbtown-headless: the game level " + list.files[kGameLevelIndex] +
                " did not load";
+    StartLevel();
     return {};
+}
+
+void Session::StartLevel() {
+    // The level restores its saved state in its Starts. A command read before
+    // the first frame (a click on a money button) would otherwise act on the
+    // level data's values and save over the player's progress.
+    engine_->scene().RunStarts();
 }
 
 }  // namespace tt::headless

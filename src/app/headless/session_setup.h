@@ -22,11 +22,13 @@ class Session {
 public:
     explicit Session(const RunnerOptions& options);
     ~Session();
-    // Opens the store and loads the first level; the error text when it failed.
+    // Opens the store, loads the first level and starts it; the error text when it failed.
     std::string Start();
     Engine& engine() { return *engine_; }
 
 private:
+    void StartLevel();  // runs the loaded level's Starts before any command
+
     RunnerOptions options_;
     std::unique_ptr<Engine> engine_;
 };
