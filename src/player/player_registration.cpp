@@ -4,6 +4,7 @@
 #include "player/animation_events.h"
 #include "player/char_animation_event_controller.h"
 #include "player/character_animations.h"
+#include "player/figure_poser.h"
 #include "player/player_as_nav_mesh_agent.h"
 #include "player/player_chooser.h"
 #include "player/player_choosing_btn.h"
@@ -45,6 +46,8 @@ void RegisterPlayerComponents() {
 
     auto& steps = RegisterComponentType<CharAnimationEventController>();
     AddOperation(steps, "PlayParticle", &CharAnimationEventController::PlayParticle);
+
+    RegisterComponentType<FigurePoser>();
 }
 
 }  // namespace tt
