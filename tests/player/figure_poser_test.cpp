@@ -42,7 +42,7 @@ protected:
         return p;
     }
 
-    Animator* WalkingAnimator() {
+    Animator* WalkingAnimator(float stopFadeSeconds = 0) {
         auto* setup = scene.CreateObject("Setup")->AddComponent<AnimatorController>();
         setup->parameters = {{"speed", AnimatorParameterKind::Float}};
         setup->defaultState = "Idle";
@@ -59,10 +59,21 @@ protected:
         stop.from = "Walk";
         stop.to = "Idle";
         stop.conditions = {{"speed", AnimatorConditionMode::Less, 0.1f}};
+        stop.duration = stopFadeSeconds;
         setup->transitions = {go, stop};
         auto* a = figure->AddComponent<Animator>();
         a->SetController(setup);
         return a;
+    }
+
+    // Walks until a quarter into the stride, where the swing is at its widest.
+    void WalkToFullSwing(Animator* animator) {
+        animator->SetFloat("speed", 1);
+        for (int frame = 0; !(animator->IsInState("Walk") && animator->clipPhase() == 0.25f);
+             ++frame) {
+            ASSERT_LT(frame, 40) << "never reached a quarter into the walk";
+            engine.Step();
+        }
     }
 
     static float EndZ(SceneObject* limb) { return limb->children().front()->position().z; }
@@ -103,6 +114,27 @@ TEST_F(FigurePoserTest, walking_swings_each_arm_against_its_leg_and_idle_returns
     for (int i = 0; i < 4; ++i)
         EXPECT_LT(AngleBetween(limbs[i]->localRotation(), rest[i]), 0.01f) << limbs[i]->name();
     EXPECT_LT(std::abs(body->localPosition().y), 0.03f) << "only a breath off the rest height";
+}
+
+TEST_F(FigurePoserTest, stopping_with_a_cross_fade_lowers_the_swing_gradually) {
+    Animator* animator = WalkingAnimator(0.5f);
+    Poser(animator);
+    engine.Step();
+    const Quat rest = leftLeg->localRotation();
+    WalkToFullSwing(animator);
+    if (HasFatalFailure()) return;
+
+    animator->SetFloat("speed", 0);
+    engine.Step();
+    ASSERT_TRUE(animator->IsInState("Idle"));
+    ASSERT_TRUE(animator->isBlending());
+    const float midFade = AngleBetween(leftLeg->localRotation(), rest);
+    EXPECT_GT(midFade, 3.0f) << "snapped to rest";
+    EXPECT_LT(midFade, 27.0f) << "still at the full walking swing";
+
+    engine.StepFrames(5);
+    ASSERT_FALSE(animator->isBlending());
+    EXPECT_LT(AngleBetween(leftLeg->localRotation(), rest), 0.01f);
 }
 
 TEST_F(FigurePoserTest, without_a_running_animator_the_figure_is_left_alone) {
