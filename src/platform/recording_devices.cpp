@@ -9,12 +9,19 @@
 
 namespace tt {
 namespace {
+// A long headless game records a few calls a second for hours: past this many
+// the oldest half goes, so the record stays bounded (readers ask for the last N).
+constexpr size_t kMaxEvents = 20000;
+
+void Append(std::vector<DeviceEvent>& log, DeviceEvent e) {
+    if (log.size() >= kMaxEvents) log.erase(log.begin(), log.begin() + kMaxEvents / 2);
+    log.push_back(std::move(e));
+}
+
 class RecordingVibration final : public Vibration {
 public:
     explicit RecordingVibration(std::vector<DeviceEvent>& log) : log_(log) {}
-    void Vibrate(int ms) override {
-        log_.push_back({"vibration", "Vibrate", "", double(ms), true});
-    }
+    void Vibrate(int ms) override { Append(log_, {"vibration", "Vibrate", "", double(ms), true}); }
 
 private:
     std::vector<DeviceEvent>& log_;
@@ -23,15 +30,15 @@ private:
 class RecordingPublisher final : public PublisherSdk {
 public:
     explicit RecordingPublisher(std::vector<DeviceEvent>& log) : log_(log) {}
-    void GameplayStarted() override { log_.push_back({"publisher", "GameplayStarted"}); }
+    void GameplayStarted() override { Append(log_, {"publisher", "GameplayStarted"}); }
     void TutorialStepStarted(int s) override {
-        log_.push_back({"publisher", "TutorialStepStarted", "", double(s), true});
+        Append(log_, {"publisher", "TutorialStepStarted", "", double(s), true});
     }
     void TutorialStepCompleted(int s) override {
-        log_.push_back({"publisher", "TutorialStepCompleted", "", double(s), true});
+        Append(log_, {"publisher", "TutorialStepCompleted", "", double(s), true});
     }
     void ProgressionEvent(const std::string& name, int v) override {
-        log_.push_back({"publisher", "ProgressionEvent", name, double(v), true});
+        Append(log_, {"publisher", "ProgressionEvent", name, double(v), true});
     }
 
 private:
@@ -41,10 +48,10 @@ private:
 class RecordingAnalytics final : public AnalyticsSdk {
 public:
     explicit RecordingAnalytics(std::vector<DeviceEvent>& log) : log_(log) {}
-    void Initialize() override { log_.push_back({"analytics", "Initialize"}); }
-    void Event(const std::string& name) override { log_.push_back({"analytics", "Event", name}); }
+    void Initialize() override { Append(log_, {"analytics", "Initialize"}); }
+    void Event(const std::string& name) override { Append(log_, {"analytics", "Event", name}); }
     void Event(const std::string& name, float v) override {
-        log_.push_back({"analytics", "Event", name, double(v), true});
+        Append(log_, {"analytics", "Event", name, double(v), true});
     }
 
 private:
@@ -108,7 +115,7 @@ private:
         float time;
     };
     void Record(const char* call, const std::string& clip, float value, bool hasValue = true) {
-        if (log_) log_->push_back({"audio", call, clip, double(value), hasValue});
+        if (log_) Append(*log_, {"audio", call, clip, double(value), hasValue});
     }
 
     std::vector<DeviceEvent>* log_;
@@ -120,10 +127,10 @@ class RecordingParticles final : public ParticleDevice {
 public:
     explicit RecordingParticles(std::vector<DeviceEvent>* log) : log_(log) {}
     void Played(const ParticleEffect& e) override {
-        if (log_) log_->push_back({"particles", "Play", e.object().name()});
+        if (log_) Append(*log_, {"particles", "Play", e.object().name()});
     }
     void Stopped(const ParticleEffect& e) override {
-        if (log_) log_->push_back({"particles", "Stop", e.object().name()});
+        if (log_) Append(*log_, {"particles", "Stop", e.object().name()});
     }
 
 private:
