@@ -28,11 +28,10 @@ Vec2 Mul(Vec2 a, Vec2 b) {
     return {a.x * b.x, a.y * b.y};
 }
 
-std::vector<int> HierarchyKey(const SceneObject& object) {
-    std::vector<int> key;
+void HierarchyKey(const SceneObject& object, std::vector<int>& key) {
+    key.clear();
     for (const SceneObject* o = &object; o; o = o->parent()) key.push_back(o->siblingIndex());
     std::reverse(key.begin(), key.end());
-    return key;
 }
 
 Canvas* EnabledCanvasOn(const SceneObject& object) {
@@ -61,6 +60,9 @@ void UiSystem::UpdateLayout(Scene& scene, Vec2 screenSize) {
     (void)scene;  // canvases announce themselves; the scene is walked from them
     screenSize_ = screenSize;
     std::erase_if(canvases_, [](const Handle<Canvas>& h) { return !h; });
+    // Last frame's batches keep their storage for this frame's: laying out
+    // every frame allocates nothing once the screen has been seen.
+    for (CanvasBatch& b : batches_) spareBatches_.push_back(std::move(b));
     batches_.clear();
     for (const Handle<Canvas>& h : canvases_) {
         Canvas* c = h.get();
@@ -71,13 +73,14 @@ void UiSystem::UpdateLayout(Scene& scene, Vec2 screenSize) {
                 nested = true;
         if (!nested) LayOutCanvas(*c, nullptr);  // nested ones are laid out inside their parent
     }
-    std::stable_sort(batches_.begin(), batches_.end(),
-                     [](const CanvasBatch& a, const CanvasBatch& b) {
-                         if (a.sortOrder != b.sortOrder) return a.sortOrder < b.sortOrder;
-                         return a.hierarchyKey < b.hierarchyKey;
-                     });
+    // No two canvases share a hierarchy key, so the order is total and a plain
+    // sort (which needs no scratch buffer, unlike a stable one) gives the same.
+    std::sort(batches_.begin(), batches_.end(), [](const CanvasBatch& a, const CanvasBatch& b) {
+        if (a.sortOrder != b.sortOrder) return a.sortOrder < b.sortOrder;
+        return a.hierarchyKey < b.hierarchyKey;
+    });
     nodes_.clear();
-    nodeIndex_.clear();
+    // Entries of objects no longer laid out stay; NodeOf checks the object.
     for (CanvasBatch& b : batches_)
         for (UiNode& n : b.nodes) {
             nodeIndex_[n.object->trackId().slot] = nodes_.size();
@@ -88,7 +91,13 @@ void UiSystem::UpdateLayout(Scene& scene, Vec2 screenSize) {
 void UiSystem::LayOutCanvas(Canvas& canvas, const Frame* parentFrame) {
     Frame root;
     SceneObject& object = canvas.object();
-    std::vector<UiNode> nodes;
+    CanvasBatch batch;
+    if (!spareBatches_.empty()) {
+        batch = std::move(spareBatches_.back());
+        spareBatches_.pop_back();
+    }
+    std::vector<UiNode>& nodes = batch.nodes;
+    nodes.clear();
     if (parentFrame) {
         // A nested canvas sorts on its own but sits in its parent's layout.
         root = *parentFrame;
@@ -109,7 +118,9 @@ void UiSystem::LayOutCanvas(Canvas& canvas, const Frame* parentFrame) {
         }
         LayOut(object, root, true, nodes);
     }
-    batches_.push_back({canvas.sortOrder, HierarchyKey(object), std::move(nodes)});
+    batch.sortOrder = canvas.sortOrder;
+    HierarchyKey(object, batch.hierarchyKey);
+    batches_.push_back(std::move(batch));
 }
 
 void UiSystem::LayOut(SceneObject& object, const Frame& parent, bool canvasRoot,
@@ -204,7 +215,9 @@ void UiSystem::LayOut(SceneObject& object, const Frame& parent, bool canvasRoot,
 
 const UiNode* UiSystem::NodeOf(const SceneObject& object) const {
     auto it = nodeIndex_.find(object.trackId().slot);
-    if (it == nodeIndex_.end() || nodes_[it->second].object != &object) return nullptr;
+    if (it == nodeIndex_.end() || it->second >= nodes_.size() ||
+        nodes_[it->second].object != &object)
+        return nullptr;
     return &nodes_[it->second];
 }
 

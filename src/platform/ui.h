@@ -80,12 +80,13 @@ private:
     std::vector<UiNode> nodes_;
     std::unordered_map<uint32_t, size_t> nodeIndex_;  // object slot -> index in nodes_
     struct CanvasBatch {
-        int sortOrder;
+        int sortOrder = 0;
         std::vector<int>
             hierarchyKey;  // sibling indices from the root: ties draw in hierarchy order
         std::vector<UiNode> nodes;
     };
     std::vector<CanvasBatch> batches_;
+    std::vector<CanvasBatch> spareBatches_;  // storage of the last frame's, reused
     Vec2 screenSize_{1080, 1920};
     Handle<Button> pressed_;
     Handle<Joystick> dragged_;

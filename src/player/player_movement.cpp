@@ -45,7 +45,9 @@ void SetActiveIfSet(const Handle<SceneObject>& o, bool active) {
 // a layer the level also counts as ground.
 bool OverlapsOtherThan(const SceneObject& self, bool box, Vec3 center, Vec3 halfExtents,
                        float radius, int mask) {
-    std::vector<Volume*> hits;
+    // Reused: the probes run every frame, and a query calls no game code back.
+    static thread_local std::vector<Volume*> hits;
+    hits.clear();
     PhysicsWorld& physics = self.scene().engine().physics();
     if (box)
         physics.OverlapBox(center, halfExtents, mask, QueryTriggers::Include, &hits);

@@ -1,0 +1,238 @@
+// Heap allocations per frame of the default level in steady play: the
+// autopilot plays a first game; after the first game minute every operator
+// new of the engine's step is counted (allocs_per_frame; the autopilot's own
+// are apart, bot_allocs_per_frame). Goal: none per frame.
+//
+// Global operator new/delete are replaced in this program only. While the
+// frames are counted, each allocation's call stack is also kept (in a fixed
+// table, so recording allocates nothing), and the stacks seen most often are
+// printed after the run: where to look first when the figure is not zero.
+//
+// Measured on the build machines: see the note of the allocation check.
+#include <benchmark/benchmark.h>
+#include <cxxabi.h>
+#include <execinfo.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "app/bot/autopilot.h"
+#include "core/game_types.h"
+#include "level/level_list.h"
+#include "level/registry.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/scene.h"
+
+namespace {
+
+// Counted apart: the game's own frame (engine step) and the autopilot's look
+// and input, which a player's device does not run.
+enum Phase { kGame, kBot };
+std::atomic<bool> gCounting{false};
+std::atomic<int> gPhase{kGame};
+std::atomic<long long> gAllocs[2];
+std::atomic<long long> gBytes[2];
+thread_local bool tInHook = false;
+
+constexpr int kDepth = 10;  // frames kept per stack (after operator new itself)
+constexpr int kSkip = 2;    // the hook and operator new
+struct Stack {
+    void* frames[kDepth];
+    int depth = 0;
+    long long count = 0;
+    size_t bytes = 0;
+};
+constexpr size_t kTable = 4096;
+Stack gStacks[kTable];
+long long gDropped = 0;
+
+void Record(size_t size) {
+    if (!gCounting.load(std::memory_order_relaxed) || tInHook) return;
+    tInHook = true;
+    const int phase = gPhase.load(std::memory_order_relaxed);
+    gAllocs[phase].fetch_add(1, std::memory_order_relaxed);
+    gBytes[phase].fetch_add(static_cast<long long>(size), std::memory_order_relaxed);
+    void* raw[kDepth + kSkip];
+    const int n = backtrace(raw, kDepth + kSkip);
+    const int depth = std::max(0, n - kSkip);
+    size_t h = 1469598103934665603ull;
+    for (int i = 0; i < depth; ++i)
+        h = (h ^ reinterpret_cast<size_t>(raw[kSkip + i])) * 1099511628211ull;
+    for (size_t probe = 0; probe < kTable; ++probe) {
+        Stack& s = gStacks[(h + probe) % kTable];
+        if (s.count == 0) {
+            std::memcpy(s.frames, raw + kSkip, sizeof(void*) * depth);
+            s.depth = depth;
+        } else if (s.depth != depth ||
+                   std::memcmp(s.frames, raw + kSkip, sizeof(void*) * depth) != 0) {
+            continue;
+        }
+        ++s.count;
+        s.bytes += size;
+        tInHook = false;
+        return;
+    }
+    ++gDropped;
+    tInHook = false;
+}
+
+void* Allocate(size_t size) {
+    Record(size);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+
+void* AllocateAligned(size_t size, std::align_val_t align) {
+    Record(size);
+    const size_t a = static_cast<size_t>(align);
+    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
+    throw std::bad_alloc();
+}
+
+std::string Demangled(const char* symbol) {
+    // "binary(mangled+0x12) [0x...]": keep the demangled name of the function.
+    std::string s = symbol;
+    const size_t open = s.find('('), plus = s.find('+', open);
+    if (open == std::string::npos || plus == std::string::npos || plus == open + 1) return s;
+    const std::string mangled = s.substr(open + 1, plus - open - 1);
+    int status = 0;
+    char* name = abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status);
+    std::string out = status == 0 && name ? name : mangled;
+    std::free(name);
+    if (out.size() > 150) out = out.substr(0, 150) + "...";
+    return out;
+}
+
+bool Boring(const std::string& frame) {
+    // Library plumbing between the allocation and the game code that asked.
+    static const char* const kPlumbing[] = {"std::",     "__gnu_cxx::", "operator new", "__cxa_",
+                                            "libstdc++", "tt::Handle",  "std::function"};
+    for (const char* p : kPlumbing)
+        if (frame.rfind(p, 0) == 0 || frame.find("libstdc++") != std::string::npos) return true;
+    return false;
+}
+
+void PrintSources(int frames) {
+    Stack* sorted[kTable];
+    size_t used = 0;
+    for (Stack& s : gStacks)
+        if (s.count) sorted[used++] = &s;
+    std::sort(sorted, sorted + used,
+              [](const Stack* a, const Stack* b) { return a->count > b->count; });
+    std::fprintf(stderr,
+                 "\nallocation sources, most frequent first (per frame; the first game frame "
+                 "of each stack shown, then its callers):\n");
+    for (size_t i = 0; i < std::min<size_t>(used, 25); ++i) {
+        const Stack& s = *sorted[i];
+        char** symbols = backtrace_symbols(s.frames, s.depth);
+        std::fprintf(stderr, "%7.2f/frame %6zu B/frame:", static_cast<double>(s.count) / frames,
+                     s.bytes / static_cast<size_t>(frames));
+        int shown = 0;
+        for (int f = 0; f < s.depth && shown < 3; ++f) {
+            const std::string name = symbols ? Demangled(symbols[f]) : "?";
+            if (shown == 0 && Boring(name)) continue;
+            std::fprintf(stderr, "%s %s", shown ? " <-" : "", name.c_str());
+            ++shown;
+        }
+        if (shown == 0 && symbols) std::fprintf(stderr, " %s", Demangled(symbols[0]).c_str());
+        std::fprintf(stderr, "\n");
+        std::free(symbols);
+    }
+    if (gDropped) std::fprintf(stderr, "(%lld allocations on stacks past the table)\n", gDropped);
+}
+
+constexpr int kWarmUpFrames = 60 * 60;    // the first game minute is not counted
+constexpr int kCountedFrames = 60 * 540;  // then minutes 1 to 10: the island being built
+
+void BM_AllocationsPerFrameWithBot(benchmark::State& state) {
+    tt::RegisterPlatformTypes();
+    tt::RegisterGameTypes();
+    tt::LevelList list =
+        tt::LoadLevelList(std::string(THUMBTOWN_SOURCE_DIR) + "/levels/levels.json");
+    if (!list.ok) {
+        state.SkipWithError(list.error.c_str());
+        return;
+    }
+    tt::Engine engine;  // the in-memory store: a first game every run
+    engine.SetLevelLoader(tt::MakeLevelLoader(list));
+    if (!engine.LoadLevelNow(1)) {
+        state.SkipWithError("the game level did not load");
+        return;
+    }
+    tt::bot::Autopilot pilot(engine);
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        pilot.Tick();
+        engine.Step();
+    }
+    void* warm[4];
+    backtrace(warm, 4);  // loads the unwinder now, not inside the first counted allocation
+    gCounting = true;
+    for (auto _ : state) {
+        gPhase = kBot;
+        pilot.Tick();
+        gPhase = kGame;
+        engine.Step();
+    }
+    gCounting = false;
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] = static_cast<double>(gAllocs[kGame].load()) / frames;
+    state.counters["bytes_per_frame"] = static_cast<double>(gBytes[kGame].load()) / frames;
+    state.counters["bot_allocs_per_frame"] = static_cast<double>(gAllocs[kBot].load()) / frames;
+    state.counters["objects"] = static_cast<double>(engine.scene().objectCount());
+    PrintSources(static_cast<int>(state.iterations()));
+    tt::log::Clear();
+}
+BENCHMARK(BM_AllocationsPerFrameWithBot)->Iterations(kCountedFrames)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+void* operator new(size_t size) {
+    return Allocate(size);
+}
+void* operator new[](size_t size) {
+    return Allocate(size);
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    Record(size);
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+    Record(size);
+    return std::malloc(size ? size : 1);
+}
+void* operator new(size_t size, std::align_val_t a) {
+    return AllocateAligned(size, a);
+}
+void* operator new[](size_t size, std::align_val_t a) {
+    return AllocateAligned(size, a);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
