@@ -8,7 +8,11 @@
 // table, so recording allocates nothing), and the stacks seen most often are
 // printed after the run: where to look first when the figure is not zero.
 //
-// Measured on the build machines: see the note of the allocation check.
+// Measured on the build machines (minutes 1 to 10 of a first game): 2.6 per
+// frame in the engine's step (210 before the UI layout and the ground probe
+// reused their storage), nearly all from objects made while playing: spawned
+// items, step particles, money bundles (pools would take them to 0), plus
+// physics contact delivery and animation events. The autopilot adds 21.
 #include <benchmark/benchmark.h>
 #include <cxxabi.h>
 #include <execinfo.h>

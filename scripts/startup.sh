@@ -1,0 +1,77 @@
+#!/bin/sh
+# Start-up time, the median of 20 runs of each:
+#  - headless: from launching thumbtown-headless (--memory-store, the game
+#    level) to its answer to "step 1", the first frame of the game level;
+#  - window: from launching thumbtown --level levels/game.json --frames 1
+#    under Xvfb to its exit after the first rendered frame (an upper bound on
+#    the time to that frame: it includes the teardown). The level is named
+#    directly, so the splash level's second is not counted.
+# Usage: scripts/startup.sh [build dir]   (default build/soak-bench, built if missing)
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build/soak-bench}
+if [ ! -f "$build/build.ninja" ]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTHUMBTOWN_TESTS=OFF >/dev/null
+fi
+targets=thumbtown-headless
+grep -q 'build src/app/thumbtown:' "$build/build.ninja" && targets="$targets thumbtown"
+# shellcheck disable=SC2086
+cmake --build "$build" --target $targets >/dev/null
+RUNS=${RUNS:-20} ROOT="$root" BUILD="$build" python3 - <<'PY'
+import os, statistics, subprocess, sys, time
+
+root, build, runs = os.environ["ROOT"], os.environ["BUILD"], int(os.environ["RUNS"])
+headless = os.path.join(build, "src/app/thumbtown-headless")
+window = os.path.join(build, "src/app/thumbtown")
+
+def headless_once():
+    start = time.perf_counter()
+    p = subprocess.Popen([headless, "--memory-store"], stdin=subprocess.PIPE,
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    p.stdin.write("step 1\n")
+    p.stdin.flush()
+    while True:
+        line = p.stdout.readline()
+        if not line:
+            sys.exit("headless runner ended before answering step 1")
+        if '"frames"' in line:
+            took = time.perf_counter() - start
+            break
+    p.stdin.close()
+    p.wait()
+    return took
+
+def window_once(display_env):
+    start = time.perf_counter()
+    subprocess.run([window, "--level", os.path.join(root, "levels/game.json"), "--memory-store",
+                    "--mute", "--frames", "1"], check=True, env=display_env,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return time.perf_counter() - start
+
+def report(name, times):
+    ms = sorted(t * 1000 for t in times)
+    print(f"{name}: median {statistics.median(ms):.0f} ms (min {ms[0]:.0f}, max {ms[-1]:.0f}, "
+          f"{len(ms)} runs)")
+
+headless_once()  # warm the file cache
+report("headless, start to first game frame", [headless_once() for _ in range(runs)])
+
+if os.path.exists(window):
+    xvfb = None
+    env = dict(os.environ)
+    if not env.get("DISPLAY"):
+        env["DISPLAY"] = ":97"
+        xvfb = subprocess.Popen(["Xvfb", ":97", "-screen", "0", "1280x720x24"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(1)
+    try:
+        window_once(env)
+        report("window under Xvfb, start to exit after the first frame",
+               [window_once(env) for _ in range(runs)])
+    finally:
+        if xvfb:
+            xvfb.terminate()
+            xvfb.wait()
+else:
+    print("window: not built here (no GLFW)")
+PY
