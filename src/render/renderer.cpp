@@ -11,6 +11,7 @@
 #include "platform/scene.h"
 #include "render/gl.h"
 #include "render/mesh_builder.h"
+#include "render/particle_pass.h"
 #include "render/scene_gather.h"
 #include "render/shader.h"
 #include "render/shaders.h"
@@ -108,6 +109,7 @@ struct Renderer::Impl {
     RenderStats stats;
     Font font;
     ShaderProgram lit, depth, water, uiSolid, uiText;
+    ParticlePass particles;
     GLuint instanceBuffer = 0;
     std::map<int, GpuMesh> meshes;  // by draw key
     std::map<int, int> triangles;   // by draw key
@@ -204,7 +206,8 @@ bool Renderer::Load(const std::string& fontPath, std::string* error) {
         !r.depth.Load("depth", shaders::kDepthVertex, shaders::kDepthFragment, error) ||
         !r.water.Load("water", shaders::kWaterVertex, shaders::kWaterFragment, error) ||
         !r.uiSolid.Load("ui solid", shaders::kUiVertex, shaders::kUiSolidFragment, error) ||
-        !r.uiText.Load("ui text", shaders::kUiVertex, shaders::kUiTextFragment, error))
+        !r.uiText.Load("ui text", shaders::kUiVertex, shaders::kUiTextFragment, error) ||
+        !r.particles.Load(error))
         return false;
 
     glGenBuffers(1, &r.instanceBuffer);
@@ -268,6 +271,7 @@ void Renderer::Unload() {
     r.water.Unload();
     r.uiSolid.Unload();
     r.uiText.Unload();
+    r.particles.Unload();
     r.instanceBuffer = r.shadowTexture = r.shadowFramebuffer = r.atlasTexture = 0;
     r.uiBuffer = r.uiVao = 0;
     r.shadowSize = 0;
@@ -468,6 +472,18 @@ void Renderer::DrawScene(const Scene& scene, const CameraView& camera, float tim
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
+    // Particle effects last: they are the most see-through thing in the scene.
+    ParticleLook look;
+    look.cameraPosition = eye;
+    look.cameraForward = forward;
+    look.cameraRight = camera.rotation * Vec3::Right();
+    look.cameraUp = camera.rotation * Vec3::Up();
+    look.fogColor = s.fogColor;
+    look.fogStart = s.fogStart;
+    look.fogEnd = s.fogEnd;
+    r.stats.drawCalls += r.particles.Draw(scene, r.viewProjection, look);
+    r.stats.particles = r.particles.drawn();
+    r.stats.blendedMs = timer.Lap();
     glBindVertexArray(0);
 }
 

@@ -44,8 +44,10 @@ struct RenderStats {
     int shadowCasters = 0;    // visuals drawn into the shadow map
     int triangles = 0;        // in the main pass
     int shadowTriangles = 0;  // in the shadow map
+    int particles = 0;        // particle discs drawn
     // Pass times in milliseconds, when RenderSettings::timePasses is on.
     float gatherMs = 0, shadowMs = 0, opaqueMs = 0, waterMs = 0, uiMs = 0;
+    float blendedMs = 0;  // see-through visuals and particles
 };
 
 class Renderer {
