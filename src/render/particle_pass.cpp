@@ -48,7 +48,7 @@ void main() {
     float r2 = dot(vCorner, vCorner);
     if (r2 >= 1.0) discard;
     float soft = 1.0 - r2;
-    fragColor = vec4(vColor.rgb, vColor.a * soft * soft);
+    fragColor = vec4(vColor.rgb, vColor.a * min(1.0, soft * 1.6));
 }
 )";
 
@@ -94,7 +94,7 @@ void LayOutParticles(const ParticleEffect& effect, Vec3 origin, std::vector<Part
     const float t = effect.time();
     const uint32_t seed = SeedOf(effect.object().name());
     constexpr float kDrag = 3.0f;  // per second: puffs slow down as they spread
-    constexpr float kRise = 0.6f;  // metres per second that warm air lifts them
+    constexpr float kRise = 1.0f;  // metres per second that warm air lifts them
     for (int i = 0; i < count; ++i) {
         float age, life;
         if (effect.loop) {
@@ -123,7 +123,7 @@ void LayOutParticles(const ParticleEffect& effect, Vec3 origin, std::vector<Part
         const float size =
             std::max(effect.startSize, 0.0f) * (0.7f + 0.4f * Unit(seed, i, 4)) * (1.0f + 1.5f * x);
         const float fadeIn = std::min(1.0f, x * 10.0f);
-        const float fadeOut = (1.0f - x) * std::sqrt(1.0f - x);
+        const float fadeOut = 1.0f - x * x;  // holds its body, then thins away at the end
         const float alpha = std::clamp(effect.color.a, 0.0f, 1.0f) * fadeIn * fadeOut;
         if (alpha <= 0.004f || size <= 0.0f) continue;
         out.push_back(
