@@ -11,6 +11,9 @@ namespace tt::soak {
 namespace {
 
 TEST(Soak, an_hour_of_play_keeps_every_count_flat_and_the_log_quiet) {
+#ifdef THUMBTOWN_SANITIZED_BUILD
+    GTEST_SKIP() << "growth check; the sanitized build runs the bot in the island tests";
+#endif
     SoakOptions o;
     o.levelsDir = std::string(THUMBTOWN_SOURCE_DIR) + "/levels";
     o.gameSeconds = 3600;
