@@ -32,18 +32,6 @@ uint32_t BigEndian32(const unsigned char* p) {
 
 }  // namespace
 
-const char* KindName(StoreKind kind) {
-    switch (kind) {
-        case StoreKind::Int:
-            return "int";
-        case StoreKind::Float:
-            return "float";
-        case StoreKind::String:
-            return "string";
-    }
-    return "int";
-}
-
 std::string Reason(sqlite3* db, int rc, int errnoAfter) {
     std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     const int primary = rc & 0xff;

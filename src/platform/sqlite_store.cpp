@@ -156,7 +156,7 @@ private:
     bool WriteEntry(const StoreEntry& e) {
         sqlite3_stmt* s = upsert_.get();
         sqlite3_bind_text(s, 1, e.key.data(), static_cast<int>(e.key.size()), SQLITE_STATIC);
-        sqlite3_bind_text(s, 2, KindName(e.kind), -1, SQLITE_STATIC);
+        sqlite3_bind_text(s, 2, StoreKindName(e.kind), -1, SQLITE_STATIC);
         switch (e.kind) {
             case StoreKind::Int:
                 sqlite3_bind_int(s, 3, e.intValue);

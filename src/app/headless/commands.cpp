@@ -62,20 +62,8 @@ json Vec3Json(Vec3 v) {
     return json::array({v.x, v.y, v.z});
 }
 
-const char* KindName(StoreKind kind) {
-    switch (kind) {
-        case StoreKind::Int:
-            return "int";
-        case StoreKind::Float:
-            return "float";
-        case StoreKind::String:
-            return "string";
-    }
-    return "int";
-}
-
 json EntryJson(const StoreEntry& e) {
-    json j = {{"key", e.key}, {"kind", KindName(e.kind)}};
+    json j = {{"key", e.key}, {"kind", StoreKindName(e.kind)}};
     switch (e.kind) {
         case StoreKind::Int:
             j["value"] = e.intValue;
