@@ -49,6 +49,7 @@ constexpr int kSkip = 2;    // the hook and operator new
 struct Stack {
     void* frames[kDepth];
     int depth = 0;
+    int phase = kGame;
     long long count = 0;
     size_t bytes = 0;
 };
@@ -65,7 +66,7 @@ void Record(size_t size) {
     void* raw[kDepth + kSkip];
     const int n = backtrace(raw, kDepth + kSkip);
     const int depth = std::max(0, n - kSkip);
-    size_t h = 1469598103934665603ull;
+    size_t h = 1469598103934665603ull ^ static_cast<size_t>(phase);
     for (int i = 0; i < depth; ++i)
         h = (h ^ reinterpret_cast<size_t>(raw[kSkip + i])) * 1099511628211ull;
     for (size_t probe = 0; probe < kTable; ++probe) {
@@ -73,7 +74,8 @@ void Record(size_t size) {
         if (s.count == 0) {
             std::memcpy(s.frames, raw + kSkip, sizeof(void*) * depth);
             s.depth = depth;
-        } else if (s.depth != depth ||
+            s.phase = phase;
+        } else if (s.depth != depth || s.phase != phase ||
                    std::memcmp(s.frames, raw + kSkip, sizeof(void*) * depth) != 0) {
             continue;
         }
@@ -126,19 +128,20 @@ void PrintSources(int frames) {
     Stack* sorted[kTable];
     size_t used = 0;
     for (Stack& s : gStacks)
-        if (s.count) sorted[used++] = &s;
+        if (s.count && s.phase == kGame) sorted[used++] = &s;
     std::sort(sorted, sorted + used,
               [](const Stack* a, const Stack* b) { return a->count > b->count; });
     std::fprintf(stderr,
-                 "\nallocation sources, most frequent first (per frame; the first game frame "
+                 "\nallocation sources in the game's step, most frequent first (per frame; the "
+                 "first game frame "
                  "of each stack shown, then its callers):\n");
-    for (size_t i = 0; i < std::min<size_t>(used, 25); ++i) {
+    for (size_t i = 0; i < std::min<size_t>(used, 40); ++i) {
         const Stack& s = *sorted[i];
         char** symbols = backtrace_symbols(s.frames, s.depth);
         std::fprintf(stderr, "%7.2f/frame %6zu B/frame:", static_cast<double>(s.count) / frames,
                      s.bytes / static_cast<size_t>(frames));
         int shown = 0;
-        for (int f = 0; f < s.depth && shown < 3; ++f) {
+        for (int f = 0; f < s.depth && shown < 4; ++f) {
             const std::string name = symbols ? Demangled(symbols[f]) : "?";
             if (shown == 0 && Boring(name)) continue;
             std::fprintf(stderr, "%s %s", shown ? " <-" : "", name.c_str());
