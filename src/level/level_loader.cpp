@@ -95,6 +95,17 @@ public:
         return json::parse(text.begin(), text.end(), callback);
     }
     const std::string& duplicate() const { return duplicate_; }
+    // Where the value being read when the parser gave up sits: an array's
+    // element is counted only once it has been read.
+    std::string NextPointer() const {
+        std::string p;
+        for (size_t i = 0; i < frames_.size(); ++i) {
+            const Frame& f = frames_[i];
+            const long index = i + 1 == frames_.size() ? f.index + 1 : f.index;
+            p = f.object ? Append(p, f.key) : Append(p, static_cast<size_t>(index));
+        }
+        return p.empty() ? "/" : p;
+    }
 
 private:
     struct Frame {
@@ -115,6 +126,36 @@ private:
     std::vector<Frame> frames_;
     std::string duplicate_;
 };
+
+// Line and column of the first number token `token` outside strings, for the
+// parser's messages that name a number but not its place.
+std::string NumberPlace(std::string_view text, std::string_view token) {
+    size_t line = 1, column = 1;
+    bool inString = false, escaped = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (text.substr(i, token.size()) == token &&
+                   (i == 0 || std::strchr(" \t\r\n,:[", text[i - 1]))) {
+            return "line " + std::to_string(line) + ", column " + std::to_string(column);
+        }
+        if (c == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return {};
+}
 
 // The parser's own message without its exception prefix, with the bytes it
 // quotes from the file made printable (the file may not be text at all).
@@ -448,6 +489,16 @@ LevelLoadResult LoadLevelText(Engine& engine, std::string_view text, const std::
         doc = parser.Parse(text);
     } catch (const json::parse_error& e) {
         result.error = fileName + ": " + ParserMessage(e);
+        return result;
+    } catch (const json::out_of_range& e) {
+        // "number overflow parsing '1e400'": the parser names the number only.
+        const std::string message = ParserMessage(e);
+        const size_t open = message.find('\''), close = message.rfind('\'');
+        std::string place;
+        if (open != std::string::npos && close > open)
+            place = NumberPlace(text, std::string_view(message).substr(open + 1, close - open - 1));
+        result.error = fileName + ": " + (place.empty() ? "" : place + ": ") +
+                       parser.NextPointer() + ": " + message + " (past the range of a number)";
         return result;
     } catch (const json::exception& e) {
         result.error = fileName + ": the file is not valid JSON: " + ParserMessage(e);

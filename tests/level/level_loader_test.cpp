@@ -108,6 +108,8 @@ const BrokenCase kBroken[] = {
     {"syntax_error.json", ": line 3, column 33: syntax error while parsing object key"},
     {"duplicate_key.json", ": /objects/0/position: the key \"position\" appears twice"},
     {"too_deep.json", ": line 1: arrays and objects nest deeper than 100 levels"},
+    {"number_past_range.json",
+     ": line 3, column 60: /objects/0/position/1: number overflow parsing '1e400'"},
 };
 
 TEST_F(LevelLoaderTest, broken_levels_are_refused_with_file_path_and_reason_and_leave_nothing) {
