@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <variant>
 
 #include "platform/animation.h"
 #include "platform/engine.h"
@@ -47,20 +49,59 @@ float PhaseOf(const AnimatorState* s, double time) {
     return static_cast<float>(passes - std::floor(passes));
 }
 
-// Argument kinds from an operation signature such as "(int,bool)".
-std::vector<std::string_view> SignatureKinds(std::string_view sig) {
-    std::vector<std::string_view> kinds;
-    if (sig.size() < 2) return kinds;
+// Calls `visit` with each argument kind of an operation signature such as "(int,bool)".
+template <class Visit>
+void ForEachSignatureKind(std::string_view sig, Visit&& visit) {
+    if (sig.size() < 2) return;
     sig = sig.substr(1, sig.size() - 2);
     while (!sig.empty()) {
         size_t comma = sig.find(',');
-        kinds.push_back(sig.substr(0, comma));
+        visit(sig.substr(0, comma));
         if (comma == std::string_view::npos) break;
         sig.remove_prefix(comma + 1);
     }
-    return kinds;
+}
+
+// Puts a copy of `e` at `slot`, assigning over an earlier copy where there is
+// one, so that its strings reuse their storage.
+void CopyEventTo(std::vector<AnimationEvent>& list, size_t slot, const AnimationEvent& e) {
+    if (slot < list.size()) {
+        list[slot] = e;
+    } else {
+        list.push_back(e);
+    }
+}
+
+void SetArg(std::vector<ActionArg>& args, size_t slot, const std::string& value) {
+    if (slot < args.size()) {
+        if (auto* held = std::get_if<std::string>(&args[slot])) {
+            *held = value;
+        } else {
+            args[slot] = value;
+        }
+    } else {
+        args.emplace_back(value);
+    }
+}
+
+void SetArg(std::vector<ActionArg>& args, size_t slot, ActionArg value) {
+    if (slot < args.size()) {
+        args[slot] = std::move(value);
+    } else {
+        args.push_back(std::move(value));
+    }
 }
 }  // namespace
+
+// Lends out the animator's kept storage for one firing and takes it back
+// after; a firing inside another (an event that steps the same animator)
+// finds it lent and makes do with storage of its own.
+Animator::ScratchLoan::ScratchLoan(Scratch& home) : home_(home) {
+    std::swap(lists_, home_);
+}
+Animator::ScratchLoan::~ScratchLoan() {
+    std::swap(lists_, home_);
+}
 
 void Animator::Reflect(FieldVisitor& v) {
     Field(v, "controller", controller);
@@ -317,11 +358,13 @@ void Animator::FireEntryEvents() {
     const uint64_t serial = serial_;
     // Copies: an event may run any game code, and the set-up's lists must not
     // be read through while it does.
-    std::vector<AnimationEvent> events;
+    ScratchLoan loan(scratch_);
+    std::vector<AnimationEvent>& events = loan.lists().due;
+    size_t count = 0;
     for (const AnimationEvent& e : s->events)
-        if (EventTime(*s, e) <= 0) events.push_back(e);
-    for (const AnimationEvent& e : events) {
-        FireEvent(e);
+        if (EventTime(*s, e) <= 0) CopyEventTo(events, count++, e);
+    for (size_t k = 0; k < count; ++k) {
+        FireEvent(events[k], loan.lists().args);
         if (serial_ != serial || !isActiveAndEnabled()) return;
     }
 }
@@ -348,23 +391,25 @@ void Animator::FireEventsBetween(double from, double to) {
     // the same instant; passes in order put the end first. One pass early guards
     // against rounding in the division above.
     const std::vector<int>& order = currentController()->eventOrder(state_);
-    std::vector<AnimationEvent> due;  // copies, as in FireEntryEvents
+    ScratchLoan loan(scratch_);
+    std::vector<AnimationEvent>& due = loan.lists().due;  // copies, as in FireEntryEvents
+    size_t count = 0;
     for (int64_t pass = std::max<int64_t>(0, firstPass - 1); pass <= lastPass; ++pass) {
         for (int i : order) {
             if (i >= static_cast<int>(s->events.size())) continue;  // edited without Invalidate
             const AnimationEvent& e = s->events[i];
             double at = static_cast<double>(pass) * length + EventTime(*s, e);
-            if (at > from && at <= to) due.push_back(e);
+            if (at > from && at <= to) CopyEventTo(due, count++, e);
         }
     }
     const uint64_t serial = serial_;
-    for (const AnimationEvent& e : due) {
-        FireEvent(e);
+    for (size_t k = 0; k < count; ++k) {
+        FireEvent(due[k], loan.lists().args);
         if (serial_ != serial || !isActiveAndEnabled()) return;
     }
 }
 
-void Animator::FireEvent(const AnimationEvent& e) {
+void Animator::FireEvent(const AnimationEvent& e, std::vector<ActionArg>& args) {
     SceneObject& o = object();
     const OperationInfo* op = nullptr;
     for (auto& c : o.components()) {
@@ -372,23 +417,24 @@ void Animator::FireEvent(const AnimationEvent& e) {
         const TypeInfo* type = c->type();
         if (type && (op = type->FindOperation(e.operation))) break;
     }
-    std::vector<ActionArg> args;
+    size_t count = 0;
     if (op) {
-        for (std::string_view kind : SignatureKinds(op->signature)) {
+        ForEachSignatureKind(op->signature, [&](std::string_view kind) {
             if (kind == "int")
-                args.emplace_back(e.intParameter);
+                SetArg(args, count++, e.intParameter);
             else if (kind == "float")
-                args.emplace_back(e.floatParameter);
+                SetArg(args, count++, e.floatParameter);
             else if (kind == "string")
-                args.emplace_back(e.stringParameter);
+                SetArg(args, count++, e.stringParameter);
             else if (kind == "bool")
-                args.emplace_back(e.boolParameter);
+                SetArg(args, count++, e.boolParameter);
             else
-                args.emplace_back(Handle<SceneObject>());
-        }
+                SetArg(args, count++, Handle<SceneObject>());
+        });
     } else if (e.operation == "SetActive") {
-        args.emplace_back(e.boolParameter);
+        SetArg(args, count++, e.boolParameter);
     }
+    args.resize(count);
     InvokeOperation(o, e.component, e.operation, args);
 }
 

@@ -94,7 +94,7 @@ private:
     void EnterState(int state, float blendSeconds, bool fireEntryEventsNow);
     void FireEntryEvents();
     void FireEventsBetween(double from, double to);
-    void FireEvent(const AnimationEvent& e);
+    void FireEvent(const AnimationEvent& e, std::vector<ActionArg>& args);  // args: storage to use
     bool EvaluateTransitions();
     bool ConditionHolds(const AnimatorController::ResolvedCondition& c) const;
     Value* FindValue(std::string_view name, AnimatorParameterKind kind, const char* verb);
@@ -115,6 +115,31 @@ private:
     float blendDuration_ = 0;
     float blendElapsed_ = 0;
     mutable std::vector<std::string> warned_;
+
+    // Storage for firing events, kept from frame to frame so that firing
+    // allocates nothing; a copy of the animator starts with none.
+    struct Scratch {
+        Scratch() = default;
+        Scratch(const Scratch&) {}
+        Scratch& operator=(const Scratch&) { return *this; }
+        Scratch(Scratch&&) noexcept = default;
+        Scratch& operator=(Scratch&&) noexcept = default;
+        std::vector<AnimationEvent> due;  // copies of the events to fire
+        std::vector<ActionArg> args;      // the arguments of one call
+    };
+    class ScratchLoan {
+    public:
+        explicit ScratchLoan(Scratch& home);
+        ~ScratchLoan();
+        ScratchLoan(const ScratchLoan&) = delete;
+        ScratchLoan& operator=(const ScratchLoan&) = delete;
+        Scratch& lists() { return lists_; }
+
+    private:
+        Scratch& home_;
+        Scratch lists_;
+    };
+    Scratch scratch_;
 };
 
 }  // namespace tt

@@ -11,6 +11,9 @@ namespace {
 constexpr int64_t kMaxCellsPerEntry = 64;
 // A query spanning more cells than this walks every entry instead.
 constexpr int64_t kMaxCellsPerQuery = 4096;
+// Emptied cells kept for reuse before they are dropped (when they are also
+// most of the grid): bounds the memory of things that wander far.
+constexpr size_t kMaxEmptyCells = 4096;
 // Cell coordinates are packed into 21 bits each.
 constexpr int kCellLimit = (1 << 20) - 1;
 
@@ -39,7 +42,11 @@ Broadphase::CellRange Broadphase::RangeOf(const Aabb& b) const {
 void Broadphase::AddToCells(uint32_t id, const CellRange& r) {
     for (int x = r.x0; x <= r.x1; ++x)
         for (int y = r.y0; y <= r.y1; ++y)
-            for (int z = r.z0; z <= r.z1; ++z) cells_[Key(x, y, z)].push_back(id);
+            for (int z = r.z0; z <= r.z1; ++z) {
+                std::vector<uint32_t>& list = cells_[Key(x, y, z)];
+                if (list.empty() && list.capacity() > 0) --emptyCells_;
+                list.push_back(id);
+            }
 }
 
 void Broadphase::RemoveFromCells(uint32_t id, const CellRange& r) {
@@ -50,12 +57,19 @@ void Broadphase::RemoveFromCells(uint32_t id, const CellRange& r) {
                 if (it == cells_.end()) continue;
                 auto& list = it->second;
                 auto pos = std::find(list.begin(), list.end(), id);
-                if (pos != list.end()) {
-                    *pos = list.back();
-                    list.pop_back();
-                }
-                if (list.empty()) cells_.erase(it);
+                if (pos == list.end()) continue;
+                *pos = list.back();
+                list.pop_back();
+                // An emptied cell keeps its list: things moving about leave
+                // and re-enter the same cells all the time.
+                if (list.empty()) ++emptyCells_;
             }
+    if (emptyCells_ > kMaxEmptyCells && emptyCells_ > cells_.size() / 2) DropEmptyCells();
+}
+
+void Broadphase::DropEmptyCells() {
+    std::erase_if(cells_, [](const auto& cell) { return cell.second.empty(); });
+    emptyCells_ = 0;
 }
 
 void Broadphase::Place(uint32_t id, Entry& e) {

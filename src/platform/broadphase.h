@@ -49,12 +49,14 @@ private:
     void RemoveFromCells(uint32_t id, const CellRange& range);
     void Place(uint32_t id, Entry& e);
     void Unplace(uint32_t id, Entry& e);
+    void DropEmptyCells();
 
     float cellSize_;
     float invCellSize_;
     std::vector<Entry> entries_;  // by id
     std::unordered_map<uint64_t, std::vector<uint32_t>> cells_;
     std::vector<uint32_t> large_;
+    size_t emptyCells_ = 0;  // cells whose list is empty, kept for reuse
     size_t count_ = 0;
     mutable std::vector<uint32_t> stamps_;  // per id: the query that last reported it
     mutable uint32_t stamp_ = 0;

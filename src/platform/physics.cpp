@@ -265,7 +265,8 @@ void PhysicsWorld::Step(Scene& scene, float dt) {
 
     // Compare with the last step: exits first, then enters, then collisions.
     events_.clear();
-    std::vector<Event> enters, collisions;
+    enters_.clear();
+    collisions_.clear();
     size_t i = 0, j = 0;
     while (i < contacts_.size() || j < next_.size()) {
         if (j == next_.size() || (i < contacts_.size() && contacts_[i] < next_[j])) {
@@ -280,9 +281,9 @@ void PhysicsWorld::Step(Scene& scene, float dt) {
         } else if (i == contacts_.size() || next_[j] < contacts_[i]) {
             const Contact& now = next_[j++];
             if (now.kind == ContactKind::Trigger) {
-                enters.push_back({EventKind::Enter, now});
+                enters_.push_back({EventKind::Enter, now});
             } else {
-                collisions.push_back({EventKind::Collision, now});
+                collisions_.push_back({EventKind::Collision, now});
             }
         } else {
             ++i;
@@ -291,15 +292,17 @@ void PhysicsWorld::Step(Scene& scene, float dt) {
     }
     contacts_.swap(next_);
     stats_.contacts = contacts_.size();
-    events_.insert(events_.end(), enters.begin(), enters.end());
-    events_.insert(events_.end(), collisions.begin(), collisions.end());
+    events_.insert(events_.end(), enters_.begin(), enters_.end());
+    events_.insert(events_.end(), collisions_.begin(), collisions_.end());
+    enters_.clear();
+    collisions_.clear();
 
     // Handlers may enable, disable, move or destroy anything; each call
-    // re-checks that its pair still stands.
+    // re-checks that its pair still stands. Step cannot run inside a handler,
+    // so nothing touches the list while it is read.
     dispatching_ = true;
-    std::vector<Event> events;
-    events.swap(events_);
-    for (const Event& e : events) Dispatch(e);
+    for (const Event& e : events_) Dispatch(e);
+    events_.clear();
     dispatching_ = false;
 }
 
@@ -321,7 +324,11 @@ void PhysicsWorld::Dispatch(const Event& e) {
 
 void PhysicsWorld::Deliver(const Event& e, const Handle<Volume>& self,
                            const Handle<Volume>& other) {
-    std::vector<Handle<Component>> targets;
+    // Handles, as the calls may add or destroy components; a listener added
+    // during a call does not hear it. Deliver never runs inside itself (a
+    // handler cannot step the world), so the list can be the world's.
+    std::vector<Handle<Component>>& targets = targets_;
+    targets.clear();
     for (auto& c : self->object().components()) targets.emplace_back(c.get());
     for (const Handle<Component>& h : targets) {
         if (!StillStands(e)) return;

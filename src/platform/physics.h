@@ -160,7 +160,9 @@ private:
         hits_;  // from movers since the last step
     mutable std::vector<uint32_t> scratch_;
     std::vector<Contact> next_;
-    std::vector<Event> events_;
+    std::vector<Event> events_;  // this step's calls, in order; kept for their storage
+    std::vector<Event> enters_, collisions_;
+    std::vector<Handle<Component>> targets_;  // components of the side being called
     Stats stats_;
     bool dispatching_ = false;
 };

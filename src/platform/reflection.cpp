@@ -127,15 +127,16 @@ bool InvokeOperation(SceneObject& object, std::string_view component, std::strin
             return false;
         }
     }
-    // Copy the list: an operation may add components to the object.
-    std::vector<Component*> comps;
-    for (auto& c : object.components()) comps.push_back(c.get());
-    for (Component* c : comps) {
+    // Only the first component that has the operation is called, and the
+    // search is over before it runs: what the call does to the object's list
+    // of components cannot upset it.
+    for (auto& c : object.components()) {
         if (!component.empty() && component != c->typeName()) continue;
         const TypeInfo* type = c->type();
         const OperationInfo* op = type ? type->FindOperation(operation) : nullptr;
         if (!op) continue;
-        op->call(*c, args);
+        Component& target = *c;
+        op->call(target, args);
         return true;
     }
     log::Warning("Object " + object.path() + " has no " +

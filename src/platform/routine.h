@@ -14,9 +14,11 @@
 // that frame's Update; a wait of 0 s ends at the next frame.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
+#include "platform/block_pool.h"
 #include "platform/coroutine_shim.h"
 
 namespace tt {
@@ -39,6 +41,13 @@ public:
     struct promise_type {
         RoutineScheduler* scheduler = nullptr;
         uint32_t record = 0;  // index of the scheduler's record for this routine
+
+        // Frames come from the block pool: routines start and end all through
+        // play, and a frame of a size seen before costs no heap allocation.
+        static void* operator new(std::size_t size) { return block_pool::Allocate(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept {
+            block_pool::Release(frame, size);
+        }
 
         Routine get_return_object() {
             return Routine(coro::coroutine_handle<promise_type>::from_promise(*this));
