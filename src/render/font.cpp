@@ -3,9 +3,11 @@
 #include <stb/stb_truetype.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+
+#include "render/distance_field.h"
 
 namespace tt::render {
 namespace {
@@ -14,6 +16,93 @@ constexpr float kBakeSize = 40.0f;  // pixels per em in the atlas
 constexpr int kPadding = 6;         // texels of distance field around each glyph
 constexpr int kEdge = 150;          // byte value on the outline
 constexpr float kPerTexel = 18.0f;  // byte change per texel of distance
+constexpr int kOversample = 5;      // coverage is drawn this many times finer (odd: see BakeField)
+
+struct Baked {
+    uint32_t codepoint = 0;
+    std::vector<uint8_t> field;  // w x h distance values, rows top first
+    int w = 0, h = 0, xoff = 0, yoff = 0;
+    float advance = 0;
+};
+
+// The glyph's distance field on the glyph's pixel box at `scale`, grown by
+// kPadding texels on every side; empty (w = h = 0) for a glyph with no outline.
+// Coverage drawn kOversample times finer gives exact distances to its pixel
+// edges, measured from the fine pixel at the centre of each texel's block:
+// within a tenth of a texel of the true outline.
+void BakeField(const stbtt_fontinfo& info, int glyph, float scale, Baked& b) {
+    int ix0 = 0, iy0 = 0, ix1 = 0, iy1 = 0;
+    stbtt_GetGlyphBitmapBox(&info, glyph, scale, scale, &ix0, &iy0, &ix1, &iy1);
+    if (ix0 >= ix1 || iy0 >= iy1) return;
+    b.w = ix1 - ix0 + 2 * kPadding;
+    b.h = iy1 - iy0 + 2 * kPadding;
+    b.xoff = ix0 - kPadding;
+    b.yoff = iy0 - kPadding;
+
+    constexpr int k = kOversample;
+    const int fineW = b.w * k, fineH = b.h * k;
+    const float fineScale = scale * static_cast<float>(k);
+    int fx0 = 0, fy0 = 0, fx1 = 0, fy1 = 0;
+    stbtt_GetGlyphBitmapBox(&info, glyph, fineScale, fineScale, &fx0, &fy0, &fx1, &fy1);
+    const int drawnW = fx1 - fx0, drawnH = fy1 - fy0;
+    std::vector<uint8_t> drawn(static_cast<size_t>(std::max(drawnW, 0)) * std::max(drawnH, 0));
+    if (!drawn.empty())
+        stbtt_MakeGlyphBitmap(&info, drawn.data(), drawnW, drawnH, drawnW, fineScale, fineScale,
+                              glyph);
+    // Place the fine drawing in the fine grid; rounding may push an edge row
+    // out by one, which is then left off.
+    std::vector<uint8_t> coverage(static_cast<size_t>(fineW) * fineH, 0);
+    const int ox = fx0 - k * b.xoff, oy = fy0 - k * b.yoff;
+    for (int y = 0; y < drawnH; ++y) {
+        const int gy = oy + y;
+        if (gy < 0 || gy >= fineH) continue;
+        for (int x = 0; x < drawnW; ++x) {
+            const int gx = ox + x;
+            if (gx >= 0 && gx < fineW)
+                coverage[static_cast<size_t>(gy) * fineW + gx] =
+                    drawn[static_cast<size_t>(y) * drawnW + x];
+        }
+    }
+    const std::vector<float> distance = SignedDistance(coverage, fineW, fineH, k);
+    b.field.resize(distance.size());
+    const float perFinePixel = kPerTexel / static_cast<float>(k);
+    for (size_t i = 0; i < distance.size(); ++i) {
+        const float value = static_cast<float>(kEdge) + distance[i] * perFinePixel;
+        b.field[i] = static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L));
+    }
+}
+
+uint32_t BigEndian(const std::vector<uint8_t>& d, size_t at, int bytes) {
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = (v << 8) | d[at + static_cast<size_t>(i)];
+    return v;
+}
+
+// Where the first font's table directory starts, or -1 when the file is not
+// a TrueType or OpenType font whose tables all lie inside it. The font reader
+// trusts those offsets, so a short or foreign file must not reach it.
+int TableDirectoryOffset(const std::vector<uint8_t>& d) {
+    if (d.size() < 12 || d.size() > 0x7FFFFFFF) return -1;
+    size_t at = 0;
+    const uint32_t tag = BigEndian(d, 0, 4);
+    if (tag == 0x74746366u) {  // 'ttcf', a collection: its first font
+        if (d.size() < 16) return -1;
+        at = BigEndian(d, 12, 4);
+    }
+    if (at > d.size() - 12) return -1;
+    const uint32_t version = BigEndian(d, at, 4);
+    if (version != 0x00010000u && version != 0x74727565u /* 'true' */ &&
+        version != 0x4F54544Fu /* 'OTTO' */)
+        return -1;
+    const size_t tables = BigEndian(d, at + 4, 2);
+    if (tables == 0 || at + 12 + tables * 16 > d.size()) return -1;
+    for (size_t t = 0; t < tables; ++t) {
+        const size_t record = at + 12 + t * 16;
+        const uint64_t start = BigEndian(d, record + 8, 4), length = BigEndian(d, record + 12, 4);
+        if (start + length > d.size()) return -1;
+    }
+    return static_cast<int>(at);
+}
 
 std::vector<uint32_t> BakedCodepoints() {
     std::vector<uint32_t> set;
@@ -39,17 +128,22 @@ uint32_t NextCodepoint(std::string_view text, size_t& i) {
 }
 
 bool Font::Load(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
+    *this = Font();
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         if (error) *error = path + ": cannot open the font file";
         return false;
     }
-    fileData_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> data(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()))) {
+        if (error) *error = path + ": cannot read the font file";
+        return false;
+    }
+    const int offset = TableDirectoryOffset(data);
     stbtt_fontinfo info;
-    if (fileData_.empty() || !stbtt_InitFont(&info, fileData_.data(),
-                                             stbtt_GetFontOffsetForIndex(fileData_.data(), 0))) {
+    if (offset < 0 || !stbtt_InitFont(&info, data.data(), offset)) {
         if (error) *error = path + ": not a TrueType font";
-        fileData_.clear();
         return false;
     }
     const float scale = stbtt_ScaleForPixelHeight(&info, kBakeSize);
@@ -60,23 +154,17 @@ bool Font::Load(const std::string& path, std::string* error) {
     descent_ = static_cast<float>(-desc) * scale / kBakeSize;
     lineGap_ = static_cast<float>(gap) * scale / kBakeSize;
 
-    struct Baked {
-        uint32_t codepoint;
-        unsigned char* bitmap;
-        int w, h, xoff, yoff;
-        float advance;
-    };
     std::vector<Baked> baked;
     for (uint32_t cp : BakedCodepoints()) {
         int glyph = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
         if (glyph == 0 && cp != '?') continue;
-        Baked b{cp, nullptr, 0, 0, 0, 0, 0};
+        Baked b;
+        b.codepoint = cp;
         int adv = 0, lsb = 0;
         stbtt_GetGlyphHMetrics(&info, glyph, &adv, &lsb);
         b.advance = static_cast<float>(adv) * scale / kBakeSize;
-        b.bitmap = stbtt_GetGlyphSDF(&info, scale, glyph, kPadding, kEdge, kPerTexel, &b.w, &b.h,
-                                     &b.xoff, &b.yoff);
-        baked.push_back(b);
+        BakeField(info, glyph, scale, b);
+        baked.push_back(std::move(b));
     }
 
     // Shelf packing into a square atlas; the first cell is solid for flat quads.
@@ -107,7 +195,7 @@ bool Font::Load(const std::string& path, std::string* error) {
         auto [px, py] = places[k];
         for (int row = 0; row < b.h; ++row)
             std::memcpy(&atlas_[static_cast<size_t>(py + row) * atlasWidth_ + px],
-                        b.bitmap + static_cast<size_t>(row) * b.w, static_cast<size_t>(b.w));
+                        b.field.data() + static_cast<size_t>(row) * b.w, static_cast<size_t>(b.w));
         Glyph g;
         g.u0 = static_cast<float>(px) * iw;
         g.v0 = static_cast<float>(py) * ih;
@@ -119,7 +207,6 @@ bool Font::Load(const std::string& path, std::string* error) {
         g.y1 = static_cast<float>(b.yoff + b.h) / kBakeSize;
         g.advance = b.advance;
         glyphs_[b.codepoint] = g;
-        if (b.bitmap) stbtt_FreeSDF(b.bitmap, nullptr);
     }
     fallback_ = glyphs_.count('?') ? glyphs_['?'] : Glyph{};
     edge_ = static_cast<float>(kEdge) / 255.0f;

@@ -20,7 +20,8 @@ struct Glyph {
 
 class Font {
 public:
-    // Reads a TrueType file and bakes the atlas; `error` names the file on failure.
+    // Reads a TrueType file and bakes the atlas; `error` names the file on
+    // failure, which leaves the font unloaded.
     bool Load(const std::string& path, std::string* error);
     bool IsLoaded() const { return !atlas_.empty(); }
 
@@ -40,7 +41,6 @@ public:
     float texelsPerEm() const { return texelsPerEm_; }         // baked size of one em
 
 private:
-    std::vector<uint8_t> fileData_;
     std::vector<uint8_t> atlas_;
     int atlasWidth_ = 0, atlasHeight_ = 0;
     std::unordered_map<uint32_t, Glyph> glyphs_;

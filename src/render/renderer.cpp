@@ -107,6 +107,7 @@ void SetVec(GLint location, Vec3 v) {
 struct Renderer::Impl {
     RenderSettings settings;
     RenderStats stats;
+    LoadTimes loadTimes;
     Font font;
     ShaderProgram lit, depth, water, uiSolid, uiText;
     ParticlePass particles;
@@ -198,10 +199,35 @@ const Font& Renderer::font() const {
 const RenderStats& Renderer::stats() const {
     return impl_->stats;
 }
+const LoadTimes& Renderer::loadTimes() const {
+    return impl_->loadTimes;
+}
 
 bool Renderer::Load(const std::string& fontPath, std::string* error) {
+    const auto start = std::chrono::steady_clock::now();
+    Font font;
+    if (!font.Load(fontPath, error)) return false;
+    const double fontMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const bool loaded = Load(std::move(font), error);
+    impl_->loadTimes.fontMs = fontMs;
+    return loaded;
+}
+
+bool Renderer::Load(Font font, std::string* error) {
     Impl& r = *impl_;
-    if (!r.font.Load(fontPath, error)) return false;
+    Unload();
+    r.loadTimes = {};
+    if (!font.IsLoaded()) {
+        if (error) *error = "the renderer was given a font that is not loaded";
+        return false;
+    }
+    r.font = std::move(font);
+    auto lap = [last = std::chrono::steady_clock::now()](double& into) mutable {
+        const auto now = std::chrono::steady_clock::now();
+        into = std::chrono::duration<double, std::milli>(now - last).count();
+        last = now;
+    };
     if (!r.lit.Load("lit", shaders::kLitVertex, shaders::kLitFragment, error) ||
         !r.depth.Load("depth", shaders::kDepthVertex, shaders::kDepthFragment, error) ||
         !r.water.Load("water", shaders::kWaterVertex, shaders::kWaterFragment, error) ||
@@ -209,6 +235,7 @@ bool Renderer::Load(const std::string& fontPath, std::string* error) {
         !r.uiText.Load("ui text", shaders::kUiVertex, shaders::kUiTextFragment, error) ||
         !r.particles.Load(error))
         return false;
+    lap(r.loadTimes.shadersMs);
 
     glGenBuffers(1, &r.instanceBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, r.instanceBuffer);
@@ -217,6 +244,7 @@ bool Renderer::Load(const std::string& fontPath, std::string* error) {
         for (int detail = 0; detail < (HasDetailLevels(s) ? kDetailLevels : 1); ++detail)
             r.MeshFor(Impl::DrawKey(static_cast<int>(s), detail));
     r.waterMesh = Upload(BuildGrid(64), 0);
+    lap(r.loadTimes.meshesMs);
 
     glGenTextures(1, &r.atlasTexture);
     glBindTexture(GL_TEXTURE_2D, r.atlasTexture);
@@ -250,6 +278,7 @@ bool Renderer::Load(const std::string& fontPath, std::string* error) {
         if (error) *error = "OpenGL error " + std::to_string(e) + " while setting up the renderer";
         return false;
     }
+    lap(r.loadTimes.uploadMs);
     r.loaded = true;
     return true;
 }

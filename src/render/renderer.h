@@ -37,6 +37,14 @@ struct RenderSettings {
     bool timePasses = false;            // fill the pass times in RenderStats (stalls the GPU)
 };
 
+// Where Renderer::Load spent its time, in milliseconds.
+struct LoadTimes {
+    double fontMs = 0;     // reading the font and building its atlas
+    double shadersMs = 0;  // compiling and linking every program
+    double meshesMs = 0;   // building and uploading the shape meshes and the sea grid
+    double uploadMs = 0;   // the atlas texture and the 2D pass's buffers
+};
+
 struct RenderStats {
     int drawCalls = 0;
     int instances = 0;        // visuals drawn in the main pass
@@ -59,6 +67,9 @@ public:
 
     // Compiles the shaders, uploads the meshes, bakes the font; `error` says what failed.
     bool Load(const std::string& fontPath, std::string* error);
+    // The same with a font already loaded (it can be baked on another thread
+    // while the window opens); takes it over.
+    bool Load(Font font, std::string* error);
     void Unload();
     RenderSettings& settings();
     const Font& font() const;
@@ -74,6 +85,7 @@ public:
     // The current framebuffer as RGB rows, top row first.
     bool ReadPixels(std::vector<uint8_t>& rgb, int& width, int& height) const;
     const RenderStats& stats() const;
+    const LoadTimes& loadTimes() const;  // of the last Load
 
 private:
     struct Impl;

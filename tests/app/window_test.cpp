@@ -355,4 +355,22 @@ TEST_F(WindowTest, benchmark_prints_median_and_99th_percentile_frame_times) {
     EXPECT_NE(run.output.find(" ms, p99 "), std::string::npos) << run.output;
 }
 
+TEST_F(WindowTest, startup_times_name_every_stage_up_to_the_first_swap) {
+    RunResult run =
+        Run("--demo-scene 50 --memory-store --mute --frames 3 --size 320x240 "
+            "--startup-times");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    size_t at = 0;
+    for (const char* stage : {"window and context", "font atlas", "renderer", "level",
+                              "first frame", "first swap", "main to last mark", "teardown"}) {
+        at = run.output.find(std::string("startup: ") + stage, at);
+        EXPECT_NE(at, std::string::npos) << stage << " missing or out of order\n" << run.output;
+        if (at == std::string::npos) break;
+    }
+    // Printed once, after the first frame only.
+    EXPECT_EQ(run.output.find("startup: first swap", run.output.find("startup: first swap") + 1),
+              std::string::npos)
+        << run.output;
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include "app/bot/bot_run.h"
@@ -55,6 +56,28 @@ double ProcessCpuMs() {
 
 double Milliseconds(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
+}
+
+struct FontLoad {
+    render::Font font;
+    std::string error;  // every font tried, when none loaded
+    double ms = 0;
+};
+
+// The first of kFonts that loads; runs beside the window's opening.
+FontLoad LoadFirstFont() {
+    FontLoad result;
+    const Clock::time_point start = Clock::now();
+    for (const char* path : kFonts) {
+        std::string error;
+        if (result.font.Load(path, &error)) {
+            result.error.clear();
+            break;
+        }
+        result.error += (result.error.empty() ? "" : "; ") + error;
+    }
+    result.ms = Milliseconds(Clock::now() - start);
+    return result;
 }
 
 int Fail(int code, const std::string& text) {
@@ -120,7 +143,8 @@ std::string LoadLevels(Engine& engine, const DesktopOptions& o) {
 
 class App {
 public:
-    explicit App(const DesktopOptions& o) : options_(o), input_(engine_.input(), pause_) {}
+    App(const DesktopOptions& o, StartupTimes& startup)
+        : options_(o), startup_(startup), input_(engine_.input(), pause_) {}
 
     int Run();
 
@@ -131,6 +155,7 @@ private:
     void HandlePause();
 
     DesktopOptions options_;
+    StartupTimes& startup_;
     Engine engine_;
     Window window_;
     render::Renderer renderer_;
@@ -241,8 +266,10 @@ void App::HandlePause() {
 }
 
 int App::Run() {
+    startup_.Mark("options and engine");
     RegisterPlatformTypes();
     RegisterGameTypes();
+    startup_.Mark("type registry");
 
     if (!options_.script.empty()) {
         ScriptLoadResult loaded = LoadEventScript(options_.script);
@@ -272,28 +299,36 @@ int App::Run() {
         if (!opened.error.empty()) log::Error(opened.error);
         engine_.SetStore(std::move(opened.store));
     }
+    startup_.Mark("devices and store");
 
     const bool checking = options_.frames > 0 || options_.benchFrames > 0;
+    // The atlas is pure CPU work and the window system mostly waits or loads
+    // libraries, so the two overlap.
+    std::future<FontLoad> fontLoad = std::async(std::launch::async, LoadFirstFont);
     std::string error;
     if (!window_.Open(options_.width, options_.height, "Thumbtown", options_.vsync && !checking,
                       &error))
         return Fail(1, error);
+    startup_.Mark("window and context");
+    startup_.Add("window system", window_.systemStartMs());
     window_.SetListener(&input_);
-    bool fontLoaded = false;
-    for (const char* font : kFonts) {
-        std::string fontError;
-        if (renderer_.Load(font, &fontError)) {
-            fontLoaded = true;
-            break;
-        }
-        error += (error.empty() ? "" : "; ") + fontError;
-    }
-    if (!fontLoaded) return Fail(1, "the renderer did not start: " + error);
+    FontLoad font = fontLoad.get();
+    startup_.Mark("font atlas, waited for");
+    startup_.Add("font atlas, beside the window", font.ms);
+    if (!font.font.IsLoaded()) return Fail(1, "the renderer did not start: " + font.error);
+    if (!renderer_.Load(std::move(font.font), &error))
+        return Fail(1, "the renderer did not start: " + error);
+    startup_.Mark("renderer");
+    const render::LoadTimes& loadTimes = renderer_.loadTimes();
+    startup_.Add("shaders", loadTimes.shadersMs);
+    startup_.Add("meshes", loadTimes.meshesMs);
+    startup_.Add("textures and buffers", loadTimes.uploadMs);
     renderer_.settings().shadows = options_.shadows;
     renderer_.settings().timePasses = options_.benchPasses;
 
     if (std::string levelError = LoadLevels(engine_, options_); !levelError.empty())
         return Fail(2, levelError);
+    startup_.Mark("level");
     if (options_.bot) {
         bot_ = std::make_unique<bot::Autopilot>(engine_);
         bot_->SetListener([](const bot::Milestone& m) {
@@ -302,10 +337,14 @@ int App::Run() {
         });
     }
 
-    engine_.SetRenderCallback([this] {
+    bool firstFrame = true;
+    double firstDrawMs = 0;
+    engine_.SetRenderCallback([this, &firstFrame, &firstDrawMs] {
         int w = 0, h = 0;
         window_.FramebufferSize(w, h);
+        const Clock::time_point start = Clock::now();
         Draw(w, h);
+        if (firstFrame) firstDrawMs = Milliseconds(Clock::now() - start);
     });
 
     const int benchFrames = options_.benchFrames;
@@ -339,7 +378,14 @@ int App::Run() {
         pendingShots_.clear();
         const bool lastFrame = totalFrames > 0 && frame >= totalFrames;
         if (lastFrame && !options_.screenshot.empty()) Screenshot(options_.screenshot);
+        if (firstFrame) startup_.Mark("first frame");
         window_.SwapBuffers();
+        if (firstFrame) {
+            startup_.Add("drawing", firstDrawMs);
+            startup_.Mark("first swap");
+            if (options_.startupTimes) std::fputs(startup_.Format().c_str(), stdout);
+            firstFrame = false;
+        }
 
         const double ms = Milliseconds(Clock::now() - start);
         lastFrameMs_ = ms;
@@ -383,6 +429,7 @@ int App::Run() {
             std::printf("\n");
         }
     }
+    const Clock::time_point teardown = Clock::now();
     engine_.SetRenderCallback(nullptr);
     engine_.scene().DestroyAll();
     renderer_.Unload();
@@ -392,14 +439,16 @@ int App::Run() {
         std::error_code ec;
         std::filesystem::remove_all(scratch_, ec);
     }
+    if (options_.startupTimes)
+        std::printf("startup: %-28s %7.1f ms\n", "teardown", Milliseconds(Clock::now() - teardown));
     std::fflush(stdout);
     return screenshotFailed_ ? 1 : 0;
 }
 
 }  // namespace
 
-int RunDesktop(const DesktopOptions& options) {
-    App app(options);
+int RunDesktop(const DesktopOptions& options, StartupTimes& startup) {
+    App app(options, startup);
     return app.Run();
 }
 

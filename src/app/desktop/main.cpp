@@ -7,6 +7,7 @@
 #include "app/desktop/options.h"
 
 int main(int argc, char** argv) {
+    tt::desktop::StartupTimes startup;
     std::vector<std::string> args(argv + 1, argv + argc);
     tt::desktop::OptionsResult parsed = tt::desktop::ParseDesktopOptions(args);
     if (!parsed.error.empty()) {
@@ -18,5 +19,5 @@ int main(int argc, char** argv) {
         std::fputs(tt::desktop::DesktopUsage(), stdout);
         return 0;
     }
-    return tt::desktop::RunDesktop(parsed.options);
+    return tt::desktop::RunDesktop(parsed.options, startup);
 }

@@ -3,6 +3,7 @@
 #include <GLFW/glfw3.h>
 
 #include <cctype>
+#include <chrono>
 
 namespace tt::desktop {
 namespace {
@@ -17,7 +18,11 @@ void ErrorCallback(int code, const char* text) {
 
 bool Window::Open(int width, int height, const char* title, bool vsync, std::string* error) {
     glfwSetErrorCallback(ErrorCallback);
-    if (!glfwInit()) {
+    const auto start = std::chrono::steady_clock::now();
+    const bool started = glfwInit();
+    systemStartMs_ =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (!started) {
         if (error) *error = "cannot start the window system (" + gLastGlfwError + ")";
         return false;
     }

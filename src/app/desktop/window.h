@@ -33,6 +33,7 @@ public:
     Window& operator=(const Window&) = delete;
 
     bool Open(int width, int height, const char* title, bool vsync, std::string* error);
+    double systemStartMs() const { return systemStartMs_; }  // of the last Open: window system
     void Close();
     bool IsOpen() const { return window_ != nullptr; }
     bool closeRequested() const;
@@ -59,6 +60,7 @@ private:
     GLFWwindow* window_ = nullptr;
     WindowListener* listener_ = nullptr;
     bool glfwStarted_ = false;
+    double systemStartMs_ = 0;
 };
 
 // GLFW key code for a name used in scripts ("Space", "Escape", "W", "Left"); -1 if unknown.
