@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <new>
 #include <string>
 
 #include "platform/handle.h"
@@ -37,9 +38,9 @@ public:
     bool destroyQueued() const { return destroyQueued_; }  // removal waits for the frame's end
 
     // Lifecycle, in the order the engine calls them.
-    virtual void Awake() {}      // once, when the object is first active in the hierarchy
-    virtual void OnEnable() {}   // each time it becomes active and enabled
-    virtual void Start() {}      // once, before the first Update, after every Awake of its load
+    virtual void Awake() {}     // once, when the object is first active in the hierarchy
+    virtual void OnEnable() {}  // each time it becomes active and enabled
+    virtual void Start() {}     // once, before the first Update, after every Awake of its load
     virtual void Update() {}
     virtual void LateUpdate() {}
     virtual void OnDisable() {}  // each time it stops being active and enabled
@@ -65,6 +66,10 @@ public:
 
     // Deep copy for instantiation; references are remapped afterwards.
     virtual std::unique_ptr<Component> Clone() const = 0;
+    // The same copy built in `memory`: the storage of a destroyed component of
+    // exactly this type, which the scene reuses instead of going to the heap.
+    virtual Component* CopyInto(void* memory) const = 0;
+    virtual size_t storageSize() const = 0;  // sizeof the most derived type
     // Points handles that name objects inside a copied subtree at their copies.
     virtual void RemapReferences(const CloneMap& map);
 
@@ -88,12 +93,24 @@ private:
 
 // CRTP helper that gives a component its Clone and type name. T declares
 //   static constexpr const char* kTypeName = "T";
+// Component storage comes from plain operator new (make_unique), so that the
+// scene may keep it and hand it back with plain operator delete.
+template <class T>
+Component* CopyComponentInto(const T& source, void* memory) {
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "over-aligned component");
+    return ::new (memory) T(source);
+}
+
 template <class T>
 class ComponentOf : public Component {
 public:
     std::unique_ptr<Component> Clone() const override {
         return std::make_unique<T>(static_cast<const T&>(*this));
     }
+    Component* CopyInto(void* memory) const override {
+        return CopyComponentInto(static_cast<const T&>(*this), memory);
+    }
+    size_t storageSize() const override { return sizeof(T); }
     const char* typeName() const override { return T::kTypeName; }
 };
 

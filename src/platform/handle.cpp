@@ -37,12 +37,23 @@ TrackId Acquire(Tracked* target) {
 Tracked::Tracked() : id_(Acquire(this)) {}
 Tracked::Tracked(const Tracked&) : id_(Acquire(this)) {}
 Tracked::~Tracked() {
+    RetireIdentity();
+}
+
+void Tracked::RetireIdentity() {
+    if (id_.slot == 0) return;
     Table& t = table();
     Slot& s = t.slots[id_.slot];
     s.target = nullptr;
     ++s.generation;
     t.free.push_back(id_.slot);
     --t.live;
+    id_ = {};
+}
+
+void Tracked::RenewIdentity() {
+    RetireIdentity();
+    id_ = Acquire(this);
 }
 
 namespace tracking {
@@ -52,6 +63,8 @@ Tracked* Lookup(TrackId id) {
     const Slot& s = t.slots[id.slot];
     return s.generation == id.generation ? s.target : nullptr;
 }
-size_t LiveCount() { return table().live; }
+size_t LiveCount() {
+    return table().live;
+}
 }  // namespace tracking
 }  // namespace tt

@@ -11,7 +11,7 @@
 namespace tt {
 
 struct TrackId {
-    uint32_t slot = 0;        // 0 is never a live slot
+    uint32_t slot = 0;  // 0 is never a live slot
     uint32_t generation = 0;
     constexpr bool operator==(const TrackId&) const = default;
 };
@@ -29,6 +29,13 @@ protected:
     ~Tracked();
 
 private:
+    friend class Scene;
+    // For an owner that keeps the memory of a destroyed thing to build a new
+    // one in it later: from Retire on, handles to the old one read empty;
+    // Renew gives the new one an identity of its own.
+    void RetireIdentity();
+    void RenewIdentity();
+
     TrackId id_;
 };
 

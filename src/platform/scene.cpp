@@ -6,12 +6,34 @@
 #include "platform/engine.h"
 #include "platform/visual.h"
 
+// Kept storage is poisoned, so that the address sanitizer still reports a
+// use after destruction although the memory was not freed.
+#if defined(__SANITIZE_ADDRESS__)
+#define TT_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TT_ASAN 1
+#endif
+#endif
+#ifdef TT_ASAN
+#include <sanitizer/asan_interface.h>
+#else
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
+
 namespace tt {
 
 Tracked* CloneMap::Map(Tracked* original) const {
-    auto it = map_.find(original->trackId().slot);
-    if (it == map_.end() || !(it->second.original == original->trackId())) return original;
-    return it->second.copy;
+    auto bySlot = [](const Entry& a, const Entry& b) { return a.original.slot < b.original.slot; };
+    if (!sorted_) {
+        std::sort(entries_.begin(), entries_.end(), bySlot);
+        sorted_ = true;
+    }
+    const Entry key{original->trackId(), nullptr};
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), key, bySlot);
+    if (it == entries_.end() || !(it->original == key.original)) return original;
+    return it->copy;
 }
 
 Scene::Scene(Engine& engine) : engine_(engine) {
@@ -20,11 +42,28 @@ Scene::Scene(Engine& engine) : engine_(engine) {
 }
 
 Scene::~Scene() {
+    FreeRecycled();
     roots_.clear();
     templateRoot_.reset();
 }
 
 namespace {
+// Marks one of the scene's passes as running. A pass started from inside it
+// (a hook that instantiates, or loads a level) sees that it is nested and
+// uses lists of its own instead of the scene's reused ones.
+class PassGuard {
+public:
+    explicit PassGuard(bool& running) : running_(running), nested_(running) { running_ = true; }
+    ~PassGuard() { running_ = nested_; }
+    PassGuard(const PassGuard&) = delete;
+    PassGuard& operator=(const PassGuard&) = delete;
+    bool nested() const { return nested_; }
+
+private:
+    bool& running_;
+    const bool nested_;
+};
+
 size_t CountSubtree(const SceneObject& o) {
     size_t n = 1;
     for (auto& c : o.children()) n += CountSubtree(*c);
@@ -41,7 +80,9 @@ size_t Scene::objectCount() const {
 // --- creation -------------------------------------------------------------
 
 SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
-    auto object = std::make_unique<SceneObject>(*this, std::move(name));
+    std::unique_ptr<SceneObject> object = NewObject({});
+    object->name_ = std::move(name);
+    object->visual_.reset();
     SceneObject* o = object.get();
     o->parent_ = parent;
     (parent ? parent->children_ : roots_).push_back(std::move(object));
@@ -53,7 +94,9 @@ SceneObject* Scene::CreateTemplate(std::string name) {
     return CreateObject(std::move(name), templateRoot_.get());
 }
 
-SceneObject* Scene::FindTemplate(std::string_view name) const { return templateRoot_->FindChild(name); }
+SceneObject* Scene::FindTemplate(std::string_view name) const {
+    return templateRoot_->FindChild(name);
+}
 
 SceneObject* Scene::Find(std::string_view path) const {
     if (path.empty()) return nullptr;
@@ -76,7 +119,10 @@ SceneObject* Scene::Find(std::string_view path) const {
 
 SceneObject* Scene::CopySubtree(const SceneObject& original, SceneObject* parent, CloneMap& map,
                                 std::vector<Component*>& copies) {
-    SceneObject* copy = CreateObject(original.name_, parent);
+    std::unique_ptr<SceneObject> object = NewObject(original.name_);
+    SceneObject* copy = object.get();
+    copy->parent_ = parent;
+    (parent ? parent->children_ : roots_).push_back(std::move(object));
     copy->tag_ = original.tag_;
     copy->layer_ = original.layer_;
     copy->localPosition_ = original.localPosition_;
@@ -84,10 +130,16 @@ SceneObject* Scene::CopySubtree(const SceneObject& original, SceneObject* parent
     copy->localScale_ = original.localScale_;
     copy->activeSelf_ = original.activeSelf_;
     copy->activeInHierarchy_ = copy->activeSelf_ && copy->parentActiveInHierarchy();
-    if (original.visual_) copy->visual_ = std::make_unique<Visual>(*original.visual_);
+    if (!original.visual_) {
+        copy->visual_.reset();
+    } else if (copy->visual_) {
+        *copy->visual_ = *original.visual_;
+    } else {
+        copy->visual_ = std::make_unique<Visual>(*original.visual_);
+    }
     map.Add(&original, copy);
     for (auto& c : original.components_) {
-        std::unique_ptr<Component> cc = c->Clone();
+        std::unique_ptr<Component> cc = CopyComponent(*c);
         Component* raw = cc.get();
         raw->object_ = copy;
         copy->components_.push_back(std::move(cc));
@@ -99,25 +151,109 @@ SceneObject* Scene::CopySubtree(const SceneObject& original, SceneObject* parent
     return copy;
 }
 
-SceneObject* Scene::Instantiate(const SceneObject& original, SceneObject* parent) {
-    CloneMap map;
-    std::vector<Component*> copies;
+SceneObject* Scene::InstantiateCopy(const SceneObject& original, SceneObject* parent,
+                                    const Vec3* position, const Quat* rotation) {
+    const PassGuard pass(instantiating_);
+    CloneMap nestedMap;
+    std::vector<Component*> nestedCopies;
+    CloneMap& map = pass.nested() ? nestedMap : cloneMap_;
+    std::vector<Component*>& copies = pass.nested() ? nestedCopies : cloneCopies_;
+    map.Clear();
+    copies.clear();
+
     SceneObject* copy = CopySubtree(original, parent, map, copies);
+    if (position) copy->SetPosition(*position);
+    if (rotation) copy->SetRotation(*rotation);
     for (Component* c : copies) c->RemapReferences(map);
+    copies.clear();
     if (copy->activeInHierarchy_ && !wakingSuspended()) Wake(*copy);
     return copy;
 }
 
+SceneObject* Scene::Instantiate(const SceneObject& original, SceneObject* parent) {
+    return InstantiateCopy(original, parent, nullptr, nullptr);
+}
+
 SceneObject* Scene::Instantiate(const SceneObject& original, Vec3 position, Quat rotation,
                                 SceneObject* parent) {
-    CloneMap map;
-    std::vector<Component*> copies;
-    SceneObject* copy = CopySubtree(original, parent, map, copies);
-    copy->SetPosition(position);
-    copy->SetRotation(rotation);
-    for (Component* c : copies) c->RemapReferences(map);
-    if (copy->activeInHierarchy_ && !wakingSuspended()) Wake(*copy);
-    return copy;
+    return InstantiateCopy(original, parent, &position, &rotation);
+}
+
+// --- recycling --------------------------------------------------------------
+
+size_t Scene::recycledCount() const {
+    size_t n = recycledObjects_.size();
+    for (auto& [type, kept] : recycledComponents_) n += kept.blocks.size();
+    return n;
+}
+
+std::unique_ptr<SceneObject> Scene::NewObject(std::string_view name) {
+    if (recycledObjects_.empty()) return std::make_unique<SceneObject>(*this, std::string(name));
+    std::unique_ptr<SceneObject> o = std::move(recycledObjects_.back());
+    recycledObjects_.pop_back();
+    ASAN_UNPOISON_MEMORY_REGION(o.get(), sizeof(SceneObject));
+    o->RenewIdentity();
+    o->name_.assign(name);  // into the old storage
+    o->tag_.assign("Untagged");
+    o->layer_ = 0;
+    o->activeSelf_ = true;
+    o->activeInHierarchy_ = false;
+    o->destroyQueued_ = false;
+    o->parent_ = nullptr;  // the visual's storage stays for CopySubtree; CreateObject drops it
+    o->localPosition_ = {};
+    o->localRotation_ = {};
+    o->localScale_ = Vec3::One();
+    o->worldDirty_ = true;
+    return o;
+}
+
+std::unique_ptr<Component> Scene::CopyComponent(const Component& original) {
+    auto it = recycledComponents_.find(std::type_index(typeid(original)));
+    if (it == recycledComponents_.end() || it->second.blocks.empty()) return original.Clone();
+    void* memory = it->second.blocks.back();
+    it->second.blocks.pop_back();
+    ASAN_UNPOISON_MEMORY_REGION(memory, it->second.size);
+    try {
+        return std::unique_ptr<Component>(original.CopyInto(memory));
+    } catch (...) {
+        ::operator delete(memory);
+        throw;
+    }
+}
+
+void Scene::Recycle(std::unique_ptr<Component> c) {
+    Unregister(c.get());
+    RecycledStorage& kept = recycledComponents_[std::type_index(typeid(*c))];
+    if (kept.blocks.size() >= kMaxRecycledPerKind) return;  // deleted on the way out
+    kept.size = c->storageSize();
+    Component* raw = c.release();
+    std::destroy_at(raw);  // handles to it read empty from here, as after delete
+    kept.blocks.push_back(raw);
+    ASAN_POISON_MEMORY_REGION(static_cast<void*>(raw), kept.size);
+}
+
+void Scene::Recycle(std::unique_ptr<SceneObject> o) {
+    // Children first, then the components, as the destructor goes.
+    for (auto& child : o->children_) Recycle(std::move(child));
+    o->children_.clear();
+    for (auto it = o->components_.rbegin(); it != o->components_.rend(); ++it)
+        Recycle(std::move(*it));
+    o->components_.clear();
+    o->RetireIdentity();
+    if (recycledObjects_.size() >= kMaxRecycledPerKind) return;
+    recycledObjects_.push_back(std::move(o));
+    ASAN_POISON_MEMORY_REGION(recycledObjects_.back().get(), sizeof(SceneObject));
+}
+
+void Scene::FreeRecycled() {
+    for (auto& [type, kept] : recycledComponents_)
+        for (void* memory : kept.blocks) {
+            ASAN_UNPOISON_MEMORY_REGION(memory, kept.size);
+            ::operator delete(memory);
+        }
+    recycledComponents_.clear();
+    for (auto& o : recycledObjects_) ASAN_UNPOISON_MEMORY_REGION(o.get(), sizeof(SceneObject));
+    recycledObjects_.clear();
 }
 
 // --- lifecycle ------------------------------------------------------------
@@ -179,7 +315,9 @@ void Scene::DisableComponent(Component& c) {
     c.OnDisable();
 }
 
-void Scene::SuspendWaking() { ++wakingSuspended_; }
+void Scene::SuspendWaking() {
+    ++wakingSuspended_;
+}
 
 void Scene::ResumeWaking() {
     assert(wakingSuspended_ > 0 && "ResumeWaking without SuspendWaking");
@@ -257,14 +395,44 @@ std::unique_ptr<SceneObject> Scene::Detach(SceneObject* object) {
 void Scene::DestroyNow(SceneObject* object) {
     // Hooks first, with the whole subtree still in place, then the memory.
     CallDestroyHooks(*object);
-    std::unique_ptr<SceneObject> owned = Detach(object);
-    owned.reset();
+    Recycle(Detach(object));
+}
+
+void Scene::Destroy(SceneObject* object, float gameSeconds) {
+    if (!object) return;
+    if (gameSeconds <= 0) {
+        Destroy(object);
+        return;
+    }
+    timedDestroys_.push_back({object, engine_.time().time() + gameSeconds});
+}
+
+void Scene::DestroyTimed() {
+    const double now = engine_.time().time();
+    size_t kept = 0;
+    for (size_t i = 0; i < timedDestroys_.size(); ++i) {
+        TimedDestroy& t = timedDestroys_[i];
+        if (!t.object) continue;
+        if (t.dueTime <= now) {
+            Destroy(t.object.get());
+        } else {
+            timedDestroys_[kept++] = t;
+        }
+    }
+    timedDestroys_.resize(kept);
 }
 
 void Scene::FlushDestroyed() {
-    // OnDestroy may destroy more: loop until nothing is queued.
+    if (!timedDestroys_.empty()) DestroyTimed();
+    // The batch being destroyed sits in lists of the scene's, which keep their storage.
+    const PassGuard pass(flushing_);
+    std::vector<Handle<Component>> nestedComps;
+    std::vector<Handle<SceneObject>> nestedObjs;
+    auto& comps = pass.nested() ? nestedComps : destroyingComponents_;
+    auto& objs = pass.nested() ? nestedObjs : destroyingObjects_;
+    // OnDestroy may destroy more: loop until nothing is queued, and what the
+    // hooks queue meanwhile goes to the other list.
     while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
-        std::vector<Handle<Component>> comps;
         comps.swap(destroyComponents_);
         for (auto& h : comps) {
             Component* c = h.get();
@@ -279,12 +447,13 @@ void Scene::FlushDestroyed() {
             if (it == list.end()) continue;
             std::unique_ptr<Component> owned = std::move(*it);
             list.erase(it);
-            Unregister(c);
+            Recycle(std::move(owned));
         }
-        std::vector<Handle<SceneObject>> objs;
+        comps.clear();
         objs.swap(destroyObjects_);
         for (auto& h : objs)
             if (SceneObject* o = h.get()) DestroyNow(o);
+        objs.clear();
     }
     if (componentsDirty_) {
         size_t w = 0;
@@ -316,6 +485,7 @@ void Scene::DestroyAll() {
         if (!IsKeptAcrossLoads(r.get())) Destroy(r.get());
     for (auto& t : templateRoot_->children_) Destroy(t.get());
     FlushDestroyed();
+    FreeRecycled();  // a new level makes other things: give the memory back
 }
 
 }  // namespace tt

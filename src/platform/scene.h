@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -14,19 +15,29 @@ namespace tt {
 
 class Engine;
 
-// Maps every object and component of a copied subtree to its copy.
+// Maps every object and component of a copied subtree to its copy. A sorted
+// list rather than a hash map: it is filled and read once per copy, and the
+// scene reuses its storage so that instantiating allocates nothing.
 class CloneMap {
 public:
-    void Add(const Tracked* original, Tracked* copy) { map_[original->trackId().slot] = {original->trackId(), copy}; }
+    void Add(const Tracked* original, Tracked* copy) {
+        entries_.push_back({original->trackId(), copy});
+        sorted_ = false;
+    }
     // The copy of `original`, or `original` itself when it was outside the copied subtree.
     Tracked* Map(Tracked* original) const;
+    void Clear() {
+        entries_.clear();
+        sorted_ = true;
+    }
 
 private:
     struct Entry {
         TrackId original;
         Tracked* copy;
     };
-    std::unordered_map<uint32_t, Entry> map_;
+    mutable std::vector<Entry> entries_;
+    mutable bool sorted_ = true;
 };
 
 class Scene {
@@ -50,16 +61,21 @@ public:
                              SceneObject* parent = nullptr);
 
     // Destruction is deferred to the end of the frame; calling it twice is harmless.
+    // The memory of destroyed objects and components is kept for the next ones
+    // made of the same kind (see "Recycling" below).
     void Destroy(SceneObject* object);
     void Destroy(Component* component);
-    void FlushDestroyed();  // frame phase 10
-    void DestroyAll();      // everything but the objects kept across level loads
+    // Destroys `object` once `gameSeconds` of game time have passed (0: this frame).
+    void Destroy(SceneObject* object, float gameSeconds);
+    void FlushDestroyed();                    // frame phase 10
+    void DestroyAll();                        // everything but the objects kept across level loads
     void KeepAcrossLoads(SceneObject* root);  // a root object that survives a level load
     bool IsKeptAcrossLoads(const SceneObject* root) const;
 
     // Lookup
     const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
-    SceneObject* Find(std::string_view path) const;  // "Root/Child/Grandchild"; templates: "#templates/Name"
+    SceneObject* Find(
+        std::string_view path) const;  // "Root/Child/Grandchild"; templates: "#templates/Name"
     SceneObject* FindTemplate(std::string_view name) const;
     template <class T>
     T* FindComponent(bool includeInactive = false) const {
@@ -69,6 +85,7 @@ public:
     }
     size_t objectCount() const;  // objects in the live hierarchy (templates excluded); walks it
     size_t componentCount() const { return components_.size(); }
+    size_t recycledCount() const;  // destroyed objects and components kept for reuse
 
     // Loading: while suspended, new objects do not wake; Resume wakes them all
     // in hierarchy order, so every Awake of a load runs before any Start.
@@ -87,7 +104,7 @@ private:
 
     void Register(Component* c);
     void Unregister(Component* c);
-    void Wake(SceneObject& object);                 // recursive, for newly active objects
+    void Wake(SceneObject& object);  // recursive, for newly active objects
     void WakeComponent(Component& c);
     void QueueStart(Component& c);
     void EnableComponent(Component& c);
@@ -95,17 +112,52 @@ private:
     void DestroyNow(SceneObject* object);
     void CallDestroyHooks(SceneObject& object);
     std::unique_ptr<SceneObject> Detach(SceneObject* object);
+    SceneObject* InstantiateCopy(const SceneObject& original, SceneObject* parent,
+                                 const Vec3* position, const Quat* rotation);
     SceneObject* CopySubtree(const SceneObject& original, SceneObject* parent, CloneMap& map,
                              std::vector<Component*>& copies);
+    std::unique_ptr<Component> CopyComponent(const Component& original);
+    void DestroyTimed();
+
+    // Recycling. Playing makes and destroys the same kinds of things over and
+    // over (items, money bundles, puffs), so a destroyed object's memory, with
+    // its lists' storage, and each destroyed component's storage (after its
+    // destructor ran, as ever) are kept, up to a bound per kind; the next new
+    // object or copy of that component type is built in them. To the game it
+    // is new in every way: fresh handles, fields as constructed or copied,
+    // every lifecycle call again.
+    std::unique_ptr<SceneObject> NewObject(std::string_view name);
+    void Recycle(std::unique_ptr<SceneObject> object);
+    void Recycle(std::unique_ptr<Component> component);
+    void FreeRecycled();
+    static constexpr size_t kMaxRecycledPerKind = 256;
+    struct TimedDestroy {
+        Handle<SceneObject> object;
+        double dueTime;  // game seconds
+    };
 
     Engine& engine_;
     std::vector<std::unique_ptr<SceneObject>> roots_;
     std::unique_ptr<SceneObject> templateRoot_;
-    std::vector<Component*> components_;   // update order: creation order
+    std::vector<Component*> components_;  // update order: creation order
     std::vector<Component*> startQueue_;
     std::vector<Handle<SceneObject>> destroyObjects_;
     std::vector<Handle<Component>> destroyComponents_;
+    std::vector<Handle<SceneObject>> destroyingObjects_;  // the batch being destroyed
+    std::vector<Handle<Component>> destroyingComponents_;
     std::vector<Handle<SceneObject>> keptAcrossLoads_;
+    std::vector<TimedDestroy> timedDestroys_;
+    std::vector<std::unique_ptr<SceneObject>> recycledObjects_;
+    // Raw storage of destroyed components, by their exact type.
+    struct RecycledStorage {
+        size_t size = 0;
+        std::vector<void*> blocks;
+    };
+    std::unordered_map<std::type_index, RecycledStorage> recycledComponents_;
+    CloneMap cloneMap_;  // storage reused by each Instantiate
+    std::vector<Component*> cloneCopies_;
+    bool instantiating_ = false;
+    bool flushing_ = false;
     int wakingSuspended_ = 0;
     bool componentsDirty_ = false;  // null entries to compact
 };

@@ -6,24 +6,6 @@
 
 namespace tt {
 
-namespace {
-
-// Ends a footstep puff after its time. It lives on the puff itself, so the
-// puff goes away even when the character is hidden meanwhile (getting into
-// the car), which would stop a routine of the character's.
-class PuffLifetime : public ComponentOf<PuffLifetime> {
-public:
-    TT_COMPONENT(PuffLifetime);
-    float remaining = CharAnimationEventController::kPuffSeconds;
-
-    void Update() override {
-        remaining -= engine().time().deltaTime();
-        if (remaining <= 0) scene().Destroy(&object());
-    }
-};
-
-}  // namespace
-
 void CharAnimationEventController::PlayParticle(int index) {
     if (!player) return;
     const Handle<SceneObject>* foot = nullptr;
@@ -39,11 +21,13 @@ void CharAnimationEventController::PlayParticle(int index) {
     }
     if (!*foot || !*puff) return;
     Scene& s = scene();
-    // Made at the foot, then left where the step was.
+    // Made at the foot, then left where the step was. The scene ends it, not
+    // a routine of ours, so it goes away even when the character is hidden
+    // meanwhile (getting into the car).
     SceneObject* copy = s.Instantiate(**puff, foot->get());
     copy->SetParent(nullptr, true);
-    copy->AddComponent<PuffLifetime>();
     copy->SetActive(true);
+    s.Destroy(copy, kPuffSeconds);
 }
 
 void CharAnimationEventController::Reflect(FieldVisitor& v) {
