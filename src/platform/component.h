@@ -91,24 +91,23 @@ private:
     size_t startSlot_ = 0;    // place in the scene's start queue while startQueued_
 };
 
-// CRTP helper that gives a component its Clone and type name. T declares
-//   static constexpr const char* kTypeName = "T";
+// CRTP helper that gives a component its Clone, its copy into kept storage
+// and its type name. T declares
+//   static constexpr const char* kTypeName = "T";   (TT_COMPONENT(T) does)
+// Base is Component, or a kind of component that leaves these to its types
+// (Volume: see VolumeOf).
+//
 // Component storage comes from plain operator new (make_unique), so that the
 // scene may keep it and hand it back with plain operator delete.
-template <class T>
-Component* CopyComponentInto(const T& source, void* memory) {
-    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "over-aligned component");
-    return ::new (memory) T(source);
-}
-
-template <class T>
-class ComponentOf : public Component {
+template <class T, class Base = Component>
+class ComponentOf : public Base {
 public:
     std::unique_ptr<Component> Clone() const override {
         return std::make_unique<T>(static_cast<const T&>(*this));
     }
     Component* CopyInto(void* memory) const override {
-        return CopyComponentInto(static_cast<const T&>(*this), memory);
+        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "over-aligned component");
+        return ::new (memory) T(static_cast<const T&>(*this));
     }
     size_t storageSize() const override { return sizeof(T); }
     const char* typeName() const override { return T::kTypeName; }

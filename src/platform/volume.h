@@ -71,17 +71,7 @@ private:
 
 // Gives a volume type its Clone and type name (see ComponentOf).
 template <class T>
-class VolumeOf : public Volume {
-public:
-    std::unique_ptr<Component> Clone() const override {
-        return std::make_unique<T>(static_cast<const T&>(*this));
-    }
-    Component* CopyInto(void* memory) const override {
-        return CopyComponentInto(static_cast<const T&>(*this), memory);
-    }
-    size_t storageSize() const override { return sizeof(T); }
-    const char* typeName() const override { return T::kTypeName; }
-};
+using VolumeOf = ComponentOf<T, Volume>;
 
 class BoxVolume : public VolumeOf<BoxVolume> {
 public:
