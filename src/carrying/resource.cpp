@@ -111,7 +111,9 @@ Routine Resource::LandingRoutine() {
         if (GameManager* gm = GameManager::instance.get())
             gm->resourcesManager.UpdateResourceCount(resourceCount, resourceIndex);
     if (destroyColliders) {
-        std::vector<Volume*> volumes;
+        // Reused: items land all through play, and destroying calls no game code back.
+        static thread_local std::vector<Volume*> volumes;
+        volumes.clear();
         object().GetComponentsInChildren<Volume>(volumes, true);
         for (Volume* v : volumes) scene().Destroy(v);
     }

@@ -14,12 +14,16 @@
 #ifdef TT_POOL_ASAN
 #include <sanitizer/asan_interface.h>
 // A block on a free list is poisoned, so a routine frame touched after its
-// routine ended is still reported, until the block is handed out again.
+// routine ended is still reported, until the block is handed out again. The
+// list's link sits in a header before the block, left readable, so the leak
+// checker still sees the blocks on the list as reachable.
 #define TT_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
 #define TT_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+constexpr std::size_t kHeader = alignof(std::max_align_t);
 #else
 #define TT_POISON(p, n) ((void)(p), (void)(n))
 #define TT_UNPOISON(p, n) ((void)(p), (void)(n))
+constexpr std::size_t kHeader = 0;
 #endif
 
 namespace tt::block_pool {
@@ -53,12 +57,13 @@ void* Allocate(std::size_t size) {
     if (size > kLargest) return ::operator new(size);
     const std::size_t c = ClassOf(size);
     if (FreeBlock* b = gFree[c]) {
-        TT_UNPOISON(b, BlockSize(size));
         gFree[c] = b->next;
         --gFreeCount;
-        return b;
+        unsigned char* block = reinterpret_cast<unsigned char*>(b) + kHeader;
+        TT_UNPOISON(block, BlockSize(size));
+        return block;
     }
-    return ::operator new(BlockSize(size));
+    return static_cast<unsigned char*>(::operator new(kHeader + BlockSize(size))) + kHeader;
 }
 
 void Release(void* block, std::size_t size) noexcept {
@@ -68,11 +73,11 @@ void Release(void* block, std::size_t size) noexcept {
         return;
     }
     const std::size_t c = ClassOf(size);
-    auto* b = static_cast<FreeBlock*>(block);
+    TT_POISON(block, BlockSize(size));
+    auto* b = reinterpret_cast<FreeBlock*>(static_cast<unsigned char*>(block) - kHeader);
     b->next = gFree[c];
     gFree[c] = b;
     ++gFreeCount;
-    TT_POISON(b, BlockSize(size));
 }
 
 std::size_t freeBlocks() {

@@ -16,10 +16,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-
 #include "platform/block_pool.h"
 #include "platform/coroutine_shim.h"
+#include "platform/inline_function.h"
 
 namespace tt {
 
@@ -92,11 +91,14 @@ private:
     uint64_t id_ = 0;
 };
 
+// A wait's condition: captures of up to 48 bytes are kept in place.
+using WaitCondition = InlineFunction<bool()>;
+
 // The awaitables. Use them only inside a Routine.
 struct WaitAwaiter {
     WaitKind kind;
     float seconds = 0;
-    std::function<bool()> condition;
+    WaitCondition condition;
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h);
@@ -107,7 +109,7 @@ inline WaitAwaiter WaitSeconds(float s) { return {WaitKind::GameSeconds, s, {}};
 inline WaitAwaiter WaitRealSeconds(float s) { return {WaitKind::RealSeconds, s, {}}; }
 inline WaitAwaiter NextFrame() { return {WaitKind::NextFrame, 0, {}}; }
 inline WaitAwaiter EndOfFrame() { return {WaitKind::EndOfFrame, 0, {}}; }
-inline WaitAwaiter WaitUntil(std::function<bool()> c) { return {WaitKind::Until, 0, std::move(c)}; }
-inline WaitAwaiter WaitWhile(std::function<bool()> c) { return {WaitKind::While, 0, std::move(c)}; }
+inline WaitAwaiter WaitUntil(WaitCondition c) { return {WaitKind::Until, 0, std::move(c)}; }
+inline WaitAwaiter WaitWhile(WaitCondition c) { return {WaitKind::While, 0, std::move(c)}; }
 
 }  // namespace tt

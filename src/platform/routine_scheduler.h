@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "platform/handle.h"
@@ -52,7 +51,7 @@ private:
         WaitKind kind = WaitKind::None;
         uint64_t waitFrame = 0;  // frame in which the wait began
         double until = 0;
-        std::function<bool()> condition;
+        WaitCondition condition;
     };
 
     void Resume(uint32_t index);

@@ -410,7 +410,7 @@ TweenHandle TweenHandle::SetDelay(float seconds) const {
     return *this;
 }
 
-TweenHandle TweenHandle::OnComplete(std::function<void()> action) const {
+TweenHandle TweenHandle::OnComplete(TweenAction action) const {
     if (manager_ && manager_->Find(slot_, generation_))
         manager_->completions_[slot_] = std::move(action);
     return *this;
@@ -501,7 +501,7 @@ void TweenManager::Release(uint32_t slot) {
 }
 
 void TweenManager::Finish(uint32_t slot, bool complete) {
-    std::function<void()> action;
+    TweenAction action;
     if (complete) {
         TweenSlot& s = slots_[slot];
         if (Tracked* target = tracking::Lookup(s.target)) {
@@ -741,7 +741,7 @@ void TweenManager::Advance(float dt) {
         if (!s.started) Capture(s, target);
         if (s.elapsed >= s.duration) {
             Apply(s, target, 1.0f);
-            std::function<void()> action = std::move(completions_[entry.slot]);
+            TweenAction action = std::move(completions_[entry.slot]);
             Release(entry.slot);
             if (action) action();  // may start or kill tweens; `s` is not used again
             continue;

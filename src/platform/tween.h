@@ -19,12 +19,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <type_traits>
 #include <vector>
 
 #include "platform/easing.h"
 #include "platform/handle.h"
+#include "platform/inline_function.h"
 #include "platform/math.h"
 #include "platform/random.h"
 
@@ -32,6 +32,8 @@ namespace tt {
 
 class SceneObject;
 class TweenManager;
+
+using TweenAction = InlineFunction<void()>;  // a completion action
 
 // What a tween drives, for asking about or killing some of a target's tweens.
 enum class TweenProperty : uint8_t {
@@ -53,9 +55,9 @@ public:
     TweenHandle SetEase(Ease ease) const;       // replaces the manager's default
     TweenHandle SetDelay(float seconds) const;  // game seconds; only before it has started
     // Runs in phase 6 after the final value is applied; not when killed without
-    // completing or when the target is gone. Captures of up to 16 bytes of plain
-    // data (a pointer and a handle) are stored in place; bigger ones allocate.
-    TweenHandle OnComplete(std::function<void()> action) const;
+    // completing or when the target is gone. Captures of up to 48 bytes are
+    // stored in place; bigger ones allocate.
+    TweenHandle OnComplete(TweenAction action) const;
     void Kill(bool complete = false) const;  // complete: jump to the end and run the action
 
     bool operator==(const TweenHandle&) const = default;
@@ -203,7 +205,7 @@ private:
 
     std::vector<detail::TweenSlot> slots_;            // what an advance reads, one cache line each
     std::vector<detail::TweenLinks> links_;           // by slot: start order and the target's list
-    std::vector<std::function<void()>> completions_;  // by slot, kept apart from the hot data
+    std::vector<TweenAction> completions_;  // by slot, kept apart from the hot data
     std::vector<uint32_t> freeSlots_;
     std::vector<ActiveEntry> active_;  // in start order; entries of freed slots are stale
     std::vector<TargetList> targets_;  // by target TrackId slot

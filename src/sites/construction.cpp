@@ -1,6 +1,7 @@
 #include "sites/construction.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "analytics/tovri_events_manager.h"
 #include "camera/orbicam_controller.h"
@@ -79,8 +80,15 @@ bool Construction::SharesParentWithAnotherSite() const {
     return false;
 }
 
-std::string Construction::HaveItemsKey() const {
-    return ParentName() + "constructionHaveItems" + std::to_string(constructionId);
+const std::string& Construction::HaveItemsKey() const {
+    const SceneObject* parent = object().parent();
+    haveItemsKey_.clear();
+    if (parent) haveItemsKey_ += parent->name();
+    haveItemsKey_ += "constructionHaveItems";
+    char digits[16];
+    const char* end = std::to_chars(digits, digits + sizeof digits, constructionId).ptr;
+    haveItemsKey_.append(digits, static_cast<size_t>(end - digits));
+    return haveItemsKey_;
 }
 
 std::string Construction::UnlockedKey() const {
@@ -225,7 +233,9 @@ void Construction::LaunchMoneyBundle(SceneObject& bundleTemplate, Vec3 start) {
     Scene& level = scene();
     SceneObject* bundle = level.Instantiate(bundleTemplate);
     // Nothing may pick up a bundle that is only a picture of a payment.
-    std::vector<Volume*> volumes;
+    // Reused: bundles fly all through play, and disabling calls no game code back.
+    static thread_local std::vector<Volume*> volumes;
+    volumes.clear();
     bundle->GetComponentsInChildren<Volume>(volumes, true);
     for (Volume* volume : volumes) {
         volume->SetEnabled(false);

@@ -85,8 +85,9 @@ public:
     void ScaleUpUiBox();
     void ScaleDownUiBox();
 
-    std::string HaveItemsKey() const;  // parent + "constructionHaveItems" + constructionId
-    std::string UnlockedKey() const;   // parent + "unlocked" (+ constructionId with siblings)
+    // parent + "constructionHaveItems" + constructionId; valid until the next call
+    const std::string& HaveItemsKey() const;
+    std::string UnlockedKey() const;  // parent + "unlocked" (+ constructionId with siblings)
     float paidFraction() const;        // 0..1; a site with no price counts as paid in full
 
 private:
@@ -95,6 +96,8 @@ private:
     Vec3 BundleStart(Vec3 moneySpawnPoint) const;  // 1.5 above the active carrier
     std::string ParentName() const;
     bool SharesParentWithAnotherSite() const;
+
+    mutable std::string haveItemsKey_;  // built again at every payment, in the same storage
 };
 
 }  // namespace tt

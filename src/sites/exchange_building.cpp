@@ -234,7 +234,9 @@ void ExchangeBuilding::ReceiveResource(SceneObject* recourceTrans, int _resource
     if (auto* wobble = item.GetComponent<Wobblinger>()) wobble->SetEnabled(false);
     // No longer carried: the character must not touch it again on its way in
     // (it would count it back into the carried list).
-    std::vector<Volume*> volumes;
+    // Reused: items arrive all through play, and disabling calls no game code back.
+    static thread_local std::vector<Volume*> volumes;
+    volumes.clear();
     item.GetComponentsInChildren<Volume>(volumes, true);
     for (Volume* volume : volumes) volume->SetEnabled(false);
 
