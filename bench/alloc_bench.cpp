@@ -1,18 +1,21 @@
 // Heap allocations per frame of the default level in steady play: the
-// autopilot plays a first game; after the first game minute every operator
-// new of the engine's step is counted (allocs_per_frame; the autopilot's own
-// are apart, bot_allocs_per_frame). Goal: none per frame.
+// autopilot plays a first game; after a warm-up (the first game minute, or
+// 25 minutes, when the bot has built all four sites) every operator new of
+// the engine's step is counted for nine game minutes (allocs_per_frame; the
+// autopilot's own are apart, bot_allocs_per_frame). Goal: none per frame.
 //
 // Global operator new/delete are replaced in this program only. While the
 // frames are counted, each allocation's call stack is also kept (in a fixed
 // table, so recording allocates nothing), and the stacks seen most often are
 // printed after the run: where to look first when the figure is not zero.
 //
-// Measured on the build machines (minutes 1 to 10 of a first game): 2.6 per
-// frame in the engine's step (210 before the UI layout and the ground probe
-// reused their storage), nearly all from objects made while playing: spawned
-// items, step particles, money bundles (pools would take them to 0), plus
-// physics contact delivery and animation events. The autopilot adds 21.
+// Measured on the build machines: minutes 1 to 10, 0.09 per frame (from 2.6:
+// the scene now builds new objects and components in the memory of destroyed
+// ones, routine frames come from a block pool, physics and animation events
+// reuse their lists). What is left comes from the world growing past any
+// earlier size while the island is built: more items and bundles alive at
+// once than ever before, which no kept storage can lend. Minutes 25 to 34,
+// with the island built: 0.009 per frame. The autopilot adds 16 to 21.
 #include <benchmark/benchmark.h>
 #include <cxxabi.h>
 #include <execinfo.h>
@@ -141,7 +144,7 @@ void PrintSources(int frames) {
         std::fprintf(stderr, "%7.2f/frame %6zu B/frame:", static_cast<double>(s.count) / frames,
                      s.bytes / static_cast<size_t>(frames));
         int shown = 0;
-        for (int f = 0; f < s.depth && shown < 4; ++f) {
+        for (int f = 0; f < s.depth && shown < 7; ++f) {
             const std::string name = symbols ? Demangled(symbols[f]) : "?";
             if (shown == 0 && Boring(name)) continue;
             std::fprintf(stderr, "%s %s", shown ? " <-" : "", name.c_str());
@@ -154,10 +157,15 @@ void PrintSources(int frames) {
     if (gDropped) std::fprintf(stderr, "(%lld allocations on stacks past the table)\n", gDropped);
 }
 
-constexpr int kWarmUpFrames = 60 * 60;    // the first game minute is not counted
-constexpr int kCountedFrames = 60 * 540;  // then minutes 1 to 10: the island being built
+constexpr int kFramesPerMinute = 60 * 60;
+constexpr int kCountedFrames = 9 * kFramesPerMinute;
 
+// state.range(0): game minutes played before counting starts.
 void BM_AllocationsPerFrameWithBot(benchmark::State& state) {
+    for (auto& a : gAllocs) a = 0;
+    for (auto& b : gBytes) b = 0;
+    for (Stack& s : gStacks) s = Stack{};
+    gDropped = 0;
     tt::RegisterPlatformTypes();
     tt::RegisterGameTypes();
     tt::LevelList list =
@@ -173,12 +181,14 @@ void BM_AllocationsPerFrameWithBot(benchmark::State& state) {
         return;
     }
     tt::bot::Autopilot pilot(engine);
-    for (int i = 0; i < kWarmUpFrames; ++i) {
+    const int warmUpFrames = static_cast<int>(state.range(0)) * kFramesPerMinute;
+    for (int i = 0; i < warmUpFrames; ++i) {
         pilot.Tick();
         engine.Step();
     }
     void* warm[4];
     backtrace(warm, 4);  // loads the unwinder now, not inside the first counted allocation
+    const size_t objectsBefore = engine.scene().objectCount();
     gCounting = true;
     for (auto _ : state) {
         gPhase = kBot;
@@ -191,11 +201,19 @@ void BM_AllocationsPerFrameWithBot(benchmark::State& state) {
     state.counters["allocs_per_frame"] = static_cast<double>(gAllocs[kGame].load()) / frames;
     state.counters["bytes_per_frame"] = static_cast<double>(gBytes[kGame].load()) / frames;
     state.counters["bot_allocs_per_frame"] = static_cast<double>(gAllocs[kBot].load()) / frames;
+    // Live objects when counting began and at its end: a growing world (a pile
+    // of money nobody collects) needs new storage, which no pool can lend.
+    state.counters["objects_before"] = static_cast<double>(objectsBefore);
     state.counters["objects"] = static_cast<double>(engine.scene().objectCount());
     PrintSources(static_cast<int>(state.iterations()));
     tt::log::Clear();
 }
-BENCHMARK(BM_AllocationsPerFrameWithBot)->Iterations(kCountedFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AllocationsPerFrameWithBot)
+    ->ArgName("after_minutes")
+    ->Arg(1)   // the island being built
+    ->Arg(25)  // the island built: selling and upgrading
+    ->Iterations(kCountedFrames)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

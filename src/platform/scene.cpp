@@ -119,7 +119,8 @@ SceneObject* Scene::Find(std::string_view path) const {
 
 SceneObject* Scene::CopySubtree(const SceneObject& original, SceneObject* parent, CloneMap& map,
                                 std::vector<Component*>& copies) {
-    std::unique_ptr<SceneObject> object = NewObject(original.name_);
+    std::unique_ptr<SceneObject> object =
+        NewObject(original.name_, original.components_.size(), original.children_.size());
     SceneObject* copy = object.get();
     copy->parent_ = parent;
     (parent ? parent->children_ : roots_).push_back(std::move(object));
@@ -187,8 +188,26 @@ size_t Scene::recycledCount() const {
     return n;
 }
 
-std::unique_ptr<SceneObject> Scene::NewObject(std::string_view name) {
+std::unique_ptr<SceneObject> Scene::NewObject(std::string_view name, size_t components,
+                                              size_t children) {
     if (recycledObjects_.empty()) return std::make_unique<SceneObject>(*this, std::string(name));
+    // The newest kept objects first; one whose lists have room is worth a
+    // short look, since growing a list goes to the heap.
+    constexpr size_t kLook = 16;
+    size_t pick = recycledObjects_.size() - 1;
+    for (size_t i = 0; i < kLook && i < recycledObjects_.size(); ++i) {
+        const size_t at = recycledObjects_.size() - 1 - i;
+        ASAN_UNPOISON_MEMORY_REGION(recycledObjects_[at].get(), sizeof(SceneObject));
+        const SceneObject& kept = *recycledObjects_[at];
+        const bool roomy =
+            kept.components_.capacity() >= components && kept.children_.capacity() >= children;
+        ASAN_POISON_MEMORY_REGION(recycledObjects_[at].get(), sizeof(SceneObject));
+        if (roomy) {
+            pick = at;
+            break;
+        }
+    }
+    std::swap(recycledObjects_[pick], recycledObjects_.back());
     std::unique_ptr<SceneObject> o = std::move(recycledObjects_.back());
     recycledObjects_.pop_back();
     ASAN_UNPOISON_MEMORY_REGION(o.get(), sizeof(SceneObject));
@@ -224,7 +243,7 @@ std::unique_ptr<Component> Scene::CopyComponent(const Component& original) {
 void Scene::Recycle(std::unique_ptr<Component> c) {
     Unregister(c.get());
     RecycledStorage& kept = recycledComponents_[std::type_index(typeid(*c))];
-    if (kept.blocks.size() >= kMaxRecycledPerKind) return;  // deleted on the way out
+    if (kept.blocks.size() >= kMaxRecycledPerComponentType) return;  // deleted on the way out
     kept.size = c->storageSize();
     Component* raw = c.release();
     std::destroy_at(raw);  // handles to it read empty from here, as after delete
@@ -240,7 +259,7 @@ void Scene::Recycle(std::unique_ptr<SceneObject> o) {
         Recycle(std::move(*it));
     o->components_.clear();
     o->RetireIdentity();
-    if (recycledObjects_.size() >= kMaxRecycledPerKind) return;
+    if (recycledObjects_.size() >= kMaxRecycledObjects) return;
     recycledObjects_.push_back(std::move(o));
     ASAN_POISON_MEMORY_REGION(recycledObjects_.back().get(), sizeof(SceneObject));
 }

@@ -126,11 +126,17 @@ private:
     // object or copy of that component type is built in them. To the game it
     // is new in every way: fresh handles, fields as constructed or copied,
     // every lifecycle call again.
-    std::unique_ptr<SceneObject> NewObject(std::string_view name);
+    // `components` and `children`: how many the new object will get, so that
+    // kept storage with room for them is preferred.
+    std::unique_ptr<SceneObject> NewObject(std::string_view name, size_t components = 0,
+                                           size_t children = 0);
     void Recycle(std::unique_ptr<SceneObject> object);
     void Recycle(std::unique_ptr<Component> component);
     void FreeRecycled();
-    static constexpr size_t kMaxRecycledPerKind = 256;
+    // Bounds on what is kept: objects of every kind share one list, so it
+    // holds more (a collected pile of money bundles goes at once).
+    static constexpr size_t kMaxRecycledObjects = 2048;
+    static constexpr size_t kMaxRecycledPerComponentType = 512;
     struct TimedDestroy {
         Handle<SceneObject> object;
         double dueTime;  // game seconds
