@@ -5,7 +5,8 @@
 #  - window: from launching thumbtown --level levels/game.json --frames 1
 #    under Xvfb to its exit after the first rendered frame (an upper bound on
 #    the time to that frame: it includes the teardown). The level is named
-#    directly, so the splash level's second is not counted.
+#    directly, so the splash level's second is not counted. The game's own
+#    --startup-times marks give the median of each stage beside it.
 # Usage: scripts/startup.sh [build dir]   (default build/soak-bench, built if missing)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,7 +19,7 @@ grep -q 'build src/app/thumbtown:' "$build/build.ninja" && targets="$targets thu
 # shellcheck disable=SC2086
 cmake --build "$build" --target $targets >/dev/null
 RUNS=${RUNS:-20} ROOT="$root" BUILD="$build" python3 - <<'PY'
-import os, statistics, subprocess, sys, time
+import os, re, statistics, subprocess, sys, time
 
 root, build, runs = os.environ["ROOT"], os.environ["BUILD"], int(os.environ["RUNS"])
 headless = os.path.join(build, "src/app/thumbtown-headless")
@@ -41,12 +42,20 @@ def headless_once():
     p.wait()
     return took
 
+stages = {}  # stage name (indented when part of the one above) -> milliseconds of each run
+
 def window_once(display_env):
     start = time.perf_counter()
-    subprocess.run([window, "--level", os.path.join(root, "levels/game.json"), "--memory-store",
-                    "--mute", "--frames", "1"], check=True, env=display_env,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return time.perf_counter() - start
+    run = subprocess.run([window, "--level", os.path.join(root, "levels/game.json"),
+                          "--memory-store", "--mute", "--frames", "1", "--startup-times"],
+                         check=True, env=display_env, stdout=subprocess.PIPE,
+                         stderr=subprocess.DEVNULL, text=True)
+    took = time.perf_counter() - start
+    for line in run.stdout.splitlines():
+        m = re.match(r"startup: (\s*.*?)\s+([\d.]+) ms", line)
+        if m:
+            stages.setdefault(m.group(1), []).append(float(m.group(2)))
+    return took
 
 def report(name, times):
     ms = sorted(t * 1000 for t in times)
@@ -66,8 +75,11 @@ if os.path.exists(window):
         time.sleep(1)
     try:
         window_once(env)
+        stages.clear()
         report("window under Xvfb, start to exit after the first frame",
                [window_once(env) for _ in range(runs)])
+        for name, ms in stages.items():
+            print(f"  {name:36s} median {statistics.median(ms):6.1f} ms")
     finally:
         if xvfb:
             xvfb.terminate()
