@@ -1,5 +1,6 @@
 #include "render/camera_view.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/camera_brain.h"
@@ -52,6 +53,20 @@ Mat4 ProjectionMatrix(const CameraView& camera, float aspect) {
 Mat4 ViewMatrix(const CameraView& camera) {
     return Mat4::LookAt(camera.position, camera.rotation * Vec3::Forward(),
                         camera.rotation * Vec3::Up());
+}
+
+bool ProjectToScreen(const Mat4& viewProjection, const Mat4& projection, float nearPlane,
+                     Vec3 world, int width, int height, Vec2& screen, float& pixelsPerMetre) {
+    const float* m = viewProjection.m;
+    const float x = m[0] * world.x + m[4] * world.y + m[8] * world.z + m[12];
+    const float y = m[1] * world.x + m[5] * world.y + m[9] * world.z + m[13];
+    // With a perspective projection w is the distance in front of the camera.
+    const float w = m[3] * world.x + m[7] * world.y + m[11] * world.z + m[15];
+    if (w < std::max(nearPlane, 1e-4f)) return false;
+    screen = {(x / w * 0.5f + 0.5f) * static_cast<float>(width),
+              (0.5f - y / w * 0.5f) * static_cast<float>(height)};
+    pixelsPerMetre = projection.m[5] * 0.5f * static_cast<float>(height) / w;
+    return true;
 }
 
 }  // namespace tt::render

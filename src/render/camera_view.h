@@ -31,4 +31,11 @@ float VerticalFieldOfView(float referenceFovY, float aspect);
 Mat4 ProjectionMatrix(const CameraView& camera, float aspect);
 Mat4 ViewMatrix(const CameraView& camera);
 
+// Where a world point lands on a width x height screen (pixels, origin top
+// left) and how many pixels one metre spans there. False when the point lies
+// nearer than the near plane or behind the camera, where the scene draws
+// nothing either: a label there would otherwise blow up over the screen.
+bool ProjectToScreen(const Mat4& viewProjection, const Mat4& projection, float nearPlane,
+                     Vec3 world, int width, int height, Vec2& screen, float& pixelsPerMetre);
+
 }  // namespace tt::render

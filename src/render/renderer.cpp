@@ -121,6 +121,7 @@ struct Renderer::Impl {
     GLuint uiVao = 0, uiBuffer = 0;
     int width = 0, height = 0;
     Mat4 viewProjection, projection;
+    float nearPlane = 0.3f;  // of the view last drawn
     bool loaded = false;
 
     std::vector<DrawItem> items;
@@ -327,6 +328,7 @@ void Renderer::DrawScene(const Scene& scene, const CameraView& camera, float tim
     PassTimer timer(s.timePasses);
     const float aspect = static_cast<float>(r.width) / static_cast<float>(r.height);
     r.projection = ProjectionMatrix(camera, aspect);
+    r.nearPlane = camera.nearPlane;
     r.viewProjection = r.projection * ViewMatrix(camera);
     const Frustum frustum = Frustum::FromMatrix(r.viewProjection);
     const Vec3 eye = camera.position;
@@ -518,15 +520,8 @@ void Renderer::DrawScene(const Scene& scene, const CameraView& camera, float tim
 
 bool Renderer::WorldToScreen(Vec3 world, Vec2& screen, float& pixelsPerMetre) const {
     const Impl& r = *impl_;
-    const float* m = r.viewProjection.m;
-    float x = m[0] * world.x + m[4] * world.y + m[8] * world.z + m[12];
-    float y = m[1] * world.x + m[5] * world.y + m[9] * world.z + m[13];
-    float w = m[3] * world.x + m[7] * world.y + m[11] * world.z + m[15];
-    if (w <= 1e-4f) return false;
-    screen = {(x / w * 0.5f + 0.5f) * static_cast<float>(r.width),
-              (0.5f - y / w * 0.5f) * static_cast<float>(r.height)};
-    pixelsPerMetre = r.projection.m[5] * 0.5f * static_cast<float>(r.height) / w;
-    return true;
+    return ProjectToScreen(r.viewProjection, r.projection, r.nearPlane, world, r.width, r.height,
+                           screen, pixelsPerMetre);
 }
 
 void Renderer::DrawUi(const UiPainter& painter) {

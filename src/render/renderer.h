@@ -79,7 +79,8 @@ public:
     void DrawUi(const UiPainter& painter);  // over everything, in painter order
 
     // Where a world point lands on screen in the view last drawn, and how many
-    // pixels one metre there spans; false when it is behind the camera.
+    // pixels one metre there spans; false when it is nearer than the near
+    // plane or behind the camera (see ProjectToScreen).
     bool WorldToScreen(Vec3 world, Vec2& screen, float& pixelsPerMetre) const;
 
     // The current framebuffer as RGB rows, top row first.
