@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -23,7 +24,7 @@ double MsSinceProcessStart() {
     unsigned long long startTicks = 0;
     // Field 3 (state) is the first after the name; the start time is field 22.
     for (int k = 3; k <= 22 && fields >> field; ++k)
-        if (k == 22) startTicks = std::stoull(field);
+        if (k == 22) startTicks = std::strtoull(field.c_str(), nullptr, 10);
     const long hz = sysconf(_SC_CLK_TCK);
     timespec boot{};
     if (startTicks == 0 || hz <= 0 || clock_gettime(CLOCK_BOOTTIME, &boot) != 0) return -1;
@@ -51,7 +52,7 @@ std::string StartupTimes::Format() const {
     std::string out;
     char line[160];
     if (beforeMain_ >= 0) {
-        std::snprintf(line, sizeof line, "startup: %-28s %7.1f ms (in 10 ms steps)\n",
+        std::snprintf(line, sizeof line, "startup: %-28s %7.1f ms (to within 10 ms)\n",
                       "process start to main", beforeMain_);
         out += line;
     }

@@ -24,7 +24,7 @@ private:
         bool nested;  // a part of the stage above it, already counted there
     };
     Clock::time_point last_;
-    double beforeMain_ = -1;  // from process start to main, when the system says (10 ms steps)
+    double beforeMain_ = -1;  // from process start to main, when the system says (to within 10 ms)
     double sinceMain_ = 0;
     std::vector<Entry> entries_;
 };
