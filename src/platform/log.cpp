@@ -1,7 +1,6 @@
 #include "platform/log.h"
 
 #include <cstdio>
-#include <deque>
 
 namespace tt::log {
 namespace {
