@@ -242,7 +242,8 @@ std::unique_ptr<Component> Scene::CopyComponent(const Component& original) {
 
 void Scene::Recycle(std::unique_ptr<Component> c) {
     Unregister(c.get());
-    RecycledStorage& kept = recycledComponents_[std::type_index(typeid(*c))];
+    const Component& component = *c;
+    RecycledStorage& kept = recycledComponents_[std::type_index(typeid(component))];
     if (kept.blocks.size() >= kMaxRecycledPerComponentType) return;  // deleted on the way out
     kept.size = c->storageSize();
     Component* raw = c.release();
