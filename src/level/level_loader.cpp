@@ -236,6 +236,10 @@ public:
 
         ReadContext context{&scene_, ""};
         for (const PendingFields& p : objectFields_) SetFields(context, p);
+
+        // Last, so that a level refused above has made no storage.
+        for (const Reservation& r : reservations_)
+            if (SceneObject* t = r.original.get()) scene_.Reserve(*t, r.copies);
     }
 
     void Rollback() {
@@ -267,7 +271,7 @@ private:
         if (!node.is_object()) Fail(pointer, "expected an object, got " + Describe(node));
         CheckKeys(node, pointer,
                   {"name", "template", "tag", "layer", "active", "position", "rotation", "scale",
-                   "visual", "components", "children"},
+                   "visual", "components", "children", "reserve"},
                   "an object");
         if (node.contains("template")) {
             if (inTemplate)
@@ -285,6 +289,16 @@ private:
             inTemplate && !parent ? scene_.CreateTemplate(name) : scene_.CreateObject(name, parent);
         if (!parent) made_.push_back(object);
         CheckUnique(*object, Append(pointer, "name"));
+        if (auto reserve = node.find("reserve"); reserve != node.end()) {
+            const std::string rp = Append(pointer, "reserve");
+            if (!inTemplate || parent)
+                Fail(rp, "only a template (at the top of \"templates\") reserves copies");
+            const int copies = ReadInt(*reserve, rp);
+            if (copies < 0 || copies > kMaxReservedCopies)
+                Fail(rp, "a template reserves 0 to " + std::to_string(kMaxReservedCopies) +
+                             " copies, got " + Describe(*reserve));
+            reservations_.push_back({object, static_cast<size_t>(copies)});
+        }
         ApplyObjectKeys(*object, node, pointer);
         AddComponents(*object, node, pointer, inTemplate, false);
         BuildChildren(*object, node, pointer, inTemplate);
@@ -441,6 +455,12 @@ private:
     size_t rootBase_;  // roots that were there before the load
     bool templatesReady_ = false;
     std::vector<Handle<SceneObject>> made_;  // roots and templates this load made
+    struct Reservation {
+        Handle<SceneObject> original;
+        size_t copies;
+    };
+    static constexpr int kMaxReservedCopies = 1000;
+    std::vector<Reservation> reservations_;
     std::vector<PendingFields> templateFields_;
     std::vector<PendingFields> objectFields_;
     std::vector<Placement> placements_;

@@ -183,33 +183,41 @@ SceneObject* Scene::Instantiate(const SceneObject& original, Vec3 position, Quat
 // --- recycling --------------------------------------------------------------
 
 size_t Scene::recycledCount() const {
-    size_t n = recycledObjects_.size();
+    size_t n = recycledObjectCount_;
     for (auto& [type, kept] : recycledComponents_) n += kept.blocks.size();
     return n;
 }
 
+void Scene::Reserve(const SceneObject& original, size_t copies) {
+    // All copies are built before any is taken apart (each would otherwise be
+    // built in the storage the one before left), out of play under the
+    // template holder, so nothing of them wakes.
+    CloneMap map;
+    std::vector<Component*> made;
+    std::vector<SceneObject*> built;
+    built.reserve(copies);
+    for (size_t i = 0; i < copies; ++i) {
+        map.Clear();
+        made.clear();
+        built.push_back(CopySubtree(original, templateRoot_.get(), map, made));
+    }
+    for (SceneObject* copy : built) Recycle(Detach(copy));
+}
+
 std::unique_ptr<SceneObject> Scene::NewObject(std::string_view name, size_t components,
                                               size_t children) {
-    if (recycledObjects_.empty()) return std::make_unique<SceneObject>(*this, std::string(name));
-    // The newest kept objects first; one whose lists have room is worth a
-    // short look, since growing a list goes to the heap.
-    constexpr size_t kLook = 16;
-    size_t pick = recycledObjects_.size() - 1;
-    for (size_t i = 0; i < kLook && i < recycledObjects_.size(); ++i) {
-        const size_t at = recycledObjects_.size() - 1 - i;
-        ASAN_UNPOISON_MEMORY_REGION(recycledObjects_[at].get(), sizeof(SceneObject));
-        const SceneObject& kept = *recycledObjects_[at];
-        const bool roomy =
-            kept.components_.capacity() >= components && kept.children_.capacity() >= children;
-        ASAN_POISON_MEMORY_REGION(recycledObjects_[at].get(), sizeof(SceneObject));
-        if (roomy) {
-            pick = at;
-            break;
-        }
-    }
-    std::swap(recycledObjects_[pick], recycledObjects_.back());
-    std::unique_ptr<SceneObject> o = std::move(recycledObjects_.back());
-    recycledObjects_.pop_back();
+    if (recycledObjectCount_ == 0) return std::make_unique<SceneObject>(*this, std::string(name));
+    // The smallest room that fits both lists; failing that, the most there is.
+    std::vector<std::unique_ptr<SceneObject>>* from = nullptr;
+    for (size_t c = RoomClass(components); c < kRoomClasses && !from; ++c)
+        for (size_t h = RoomClass(children); h < kRoomClasses && !from; ++h)
+            if (!recycledObjects_[c][h].empty()) from = &recycledObjects_[c][h];
+    for (size_t c = kRoomClasses; c-- > 0 && !from;)
+        for (size_t h = kRoomClasses; h-- > 0 && !from;)
+            if (!recycledObjects_[c][h].empty()) from = &recycledObjects_[c][h];
+    std::unique_ptr<SceneObject> o = std::move(from->back());
+    from->pop_back();
+    --recycledObjectCount_;
     ASAN_UNPOISON_MEMORY_REGION(o.get(), sizeof(SceneObject));
     o->RenewIdentity();
     o->name_.assign(name);  // into the old storage
@@ -260,9 +268,12 @@ void Scene::Recycle(std::unique_ptr<SceneObject> o) {
         Recycle(std::move(*it));
     o->components_.clear();
     o->RetireIdentity();
-    if (recycledObjects_.size() >= kMaxRecycledObjects) return;
-    recycledObjects_.push_back(std::move(o));
-    ASAN_POISON_MEMORY_REGION(recycledObjects_.back().get(), sizeof(SceneObject));
+    if (recycledObjectCount_ >= kMaxRecycledObjects) return;
+    auto& room =
+        recycledObjects_[RoomClass(o->components_.capacity())][RoomClass(o->children_.capacity())];
+    room.push_back(std::move(o));
+    ++recycledObjectCount_;
+    ASAN_POISON_MEMORY_REGION(room.back().get(), sizeof(SceneObject));
 }
 
 void Scene::FreeRecycled() {
@@ -272,8 +283,12 @@ void Scene::FreeRecycled() {
             ::operator delete(memory);
         }
     recycledComponents_.clear();
-    for (auto& o : recycledObjects_) ASAN_UNPOISON_MEMORY_REGION(o.get(), sizeof(SceneObject));
-    recycledObjects_.clear();
+    for (auto& row : recycledObjects_)
+        for (auto& room : row) {
+            for (auto& o : room) ASAN_UNPOISON_MEMORY_REGION(o.get(), sizeof(SceneObject));
+            room.clear();
+        }
+    recycledObjectCount_ = 0;
 }
 
 // --- lifecycle ------------------------------------------------------------

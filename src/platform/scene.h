@@ -86,6 +86,10 @@ public:
     size_t objectCount() const;  // objects in the live hierarchy (templates excluded); walks it
     size_t componentCount() const { return components_.size(); }
     size_t recycledCount() const;  // destroyed objects and components kept for reuse
+    // Makes the storage of `copies` copies of `original` now, at load, and keeps
+    // it as if they had been destroyed: copies made during play then find it
+    // ready. Bounded like everything kept.
+    void Reserve(const SceneObject& original, size_t copies);
 
     // Loading: while suspended, new objects do not wake; Resume wakes them all
     // in hierarchy order, so every Awake of a load runs before any Start.
@@ -153,7 +157,14 @@ private:
     std::vector<Handle<Component>> destroyingComponents_;
     std::vector<Handle<SceneObject>> keptAcrossLoads_;
     std::vector<TimedDestroy> timedDestroys_;
-    std::vector<std::unique_ptr<SceneObject>> recycledObjects_;
+    // Kept objects by the room in their lists (components, children; 7: 7 or
+    // more), so that a new one takes an object whose lists need not grow.
+    static constexpr size_t kRoomClasses = 8;
+    static size_t RoomClass(size_t capacity) {
+        return capacity < kRoomClasses ? capacity : kRoomClasses - 1;
+    }
+    std::vector<std::unique_ptr<SceneObject>> recycledObjects_[kRoomClasses][kRoomClasses];
+    size_t recycledObjectCount_ = 0;
     // Raw storage of destroyed components, by their exact type.
     struct RecycledStorage {
         size_t size = 0;

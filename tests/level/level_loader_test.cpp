@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -108,6 +110,10 @@ const BrokenCase kBroken[] = {
     {"syntax_error.json", ": line 3, column 33: syntax error while parsing object key"},
     {"duplicate_key.json", ": /objects/0/position: the key \"position\" appears twice"},
     {"too_deep.json", ": line 1: arrays and objects nest deeper than 100 levels"},
+    {"reserve_on_an_object.json",
+     "/objects/0/reserve: only a template (at the top of \"templates\") reserves copies"},
+    {"reserve_too_many.json",
+     "/templates/0/reserve: a template reserves 0 to 1000 copies, got 5000"},
     {"number_past_range.json",
      ": line 3, column 60: /objects/0/position/1: number overflow parsing '1e400'"},
 };
@@ -277,6 +283,20 @@ TEST_F(LevelLoaderTest, a_refused_level_wakes_nothing) {
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(LifeRecorder::calls().empty());
     EXPECT_TRUE(scene.roots().empty());
+}
+
+TEST_F(LevelLoaderTest, a_template_reserves_storage_for_its_copies_and_a_refused_level_none) {
+    const char* level = R"({"name": "x", "templates": [
+        {"name": "Coin", "reserve": 5, "components": [{"type": "LifeRecorder"}]}],
+        "objects": [{"name": "A"%s}]})";
+    char refused[512], loaded[512];
+    std::snprintf(refused, sizeof refused, level, R"(, "components": [{"type": "Nope"}])");
+    std::snprintf(loaded, sizeof loaded, level, "");
+    EXPECT_FALSE(LoadLevelText(engine, refused, "refused.json").ok);
+    EXPECT_LT(scene.recycledCount(), 5u) << "only what the refused level made itself is kept";
+    ASSERT_TRUE(LoadLevelText(engine, loaded, "inline.json").ok);
+    EXPECT_EQ(scene.recycledCount(), 10u) << "five objects and five components";
+    EXPECT_TRUE(LifeRecorder::calls().empty()) << "reserved copies never wake";
 }
 
 TEST_F(LevelLoaderTest, the_level_list_loads_levels_by_index_and_hands_over) {

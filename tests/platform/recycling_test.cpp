@@ -135,6 +135,22 @@ TEST_F(RecyclingTest, loading_another_level_gives_the_kept_memory_back) {
     EXPECT_EQ(scene.recycledCount(), 0u);
 }
 
+TEST_F(RecyclingTest, reserved_storage_serves_copies_that_are_new_in_every_way) {
+    scene.Reserve(*item, 3);
+    const size_t kept = scene.recycledCount();
+    EXPECT_GE(kept, 3u * (2 + 2)) << "two objects and two components a copy";
+    EXPECT_EQ(scene.objectCount(), 0u) << "reserving places nothing";
+    gCalls.clear();
+    for (int i = 0; i < 3; ++i) {
+        SceneObject* copy = scene.Instantiate(*item);
+        EXPECT_EQ(copy->GetComponent<Counter>()->partner.get(), copy->child(0));
+    }
+    engine.Step();
+    EXPECT_EQ(scene.recycledCount(), kept - 3u * (2 + 2));
+    EXPECT_EQ(gCalls.size(), 6u) << "each copy wakes and starts once";
+    EXPECT_EQ(item->childCount(), 1u) << "the template is left as it was";
+}
+
 TEST_F(RecyclingTest, a_timed_destruction_waits_for_its_game_time) {
     SceneObject* o = Spawn();
     const Handle<SceneObject> h = o;

@@ -47,7 +47,7 @@ const std::vector<CommandHelp> kCommands = {
     {"log", "log 20", "log lines since start, or the last N"},
     {"events", "events", "device and SDK calls recorded so far, or the last N"},
     {"time", "time", "frame, game time, real time, time scale"},
-    {"stats", "stats", "objects, components, live routines, live tweens"},
+    {"stats", "stats", "objects, components, live routines, live tweens, kept storage"},
     {"help", "help", "the command list"},
     {"quit", "quit", "end the run"},
 };
@@ -631,6 +631,7 @@ json CommandRunner::Stats(WordCursor& c) {
             {"components", engine_.scene().componentCount()},
             {"routines", engine_.routines().liveCount()},
             {"tweens", engine_.tweens().liveCount()},
+            {"recycled", engine_.scene().recycledCount()},
             {"level", engine_.currentLevel()}};
 }
 
