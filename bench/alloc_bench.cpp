@@ -9,13 +9,14 @@
 // table, so recording allocates nothing), and the stacks seen most often are
 // printed after the run: where to look first when the figure is not zero.
 //
-// Measured on the build machines: minutes 1 to 10, 0.09 per frame (from 2.6:
-// the scene now builds new objects and components in the memory of destroyed
-// ones, routine frames come from a block pool, physics and animation events
-// reuse their lists). What is left comes from the world growing past any
-// earlier size while the island is built: more items and bundles alive at
-// once than ever before, which no kept storage can lend. Minutes 25 to 34,
-// with the island built: 0.009 per frame. The autopilot adds 16 to 21.
+// Measured on the build machines: minutes 1 to 10, 0.022 per frame, and
+// minutes 25 to 34, 0.0015 (from 2.6 and 1.4 before: the scene now builds new
+// objects and components in the storage of destroyed ones and of the copies
+// the level's templates reserve, routine frames come from a block pool, and
+// physics, animation events, tween completions and the UI reuse their lists).
+// What is left: a list reaching a length it never had (a spawner's stock, the
+// UI), the upgrade panel's buttons copying their action lists when it opens,
+// and log lines. The autopilot adds 16 to 21 of its own.
 #include <benchmark/benchmark.h>
 #include <cxxabi.h>
 #include <execinfo.h>
