@@ -16,7 +16,9 @@
 // physics, animation events, tween completions and the UI reuse their lists).
 // What is left: a list reaching a length it never had (a spawner's stock, the
 // UI), the upgrade panel's buttons copying their action lists when it opens,
-// and log lines. The autopilot adds 16 to 21 of its own.
+// the analytics line of each game minute, and the recording devices that
+// stand in for a phone's here (their list of calls grows to its bound). The
+// autopilot adds 16 to 21 of its own.
 #include <benchmark/benchmark.h>
 #include <cxxabi.h>
 #include <execinfo.h>
