@@ -9,13 +9,13 @@
 // table, so recording allocates nothing), and the stacks seen most often are
 // printed after the run: where to look first when the figure is not zero.
 //
-// Measured on the build machines: minutes 1 to 10, 0.022 per frame, and
+// Measured on the build machines: minutes 1 to 10, 0.015 per frame, and
 // minutes 25 to 34, 0.0015 (from 2.6 and 1.4 before: the scene now builds new
 // objects and components in the storage of destroyed ones and of the copies
 // the level's templates reserve, routine frames come from a block pool, and
 // physics, animation events, tween completions and the UI reuse their lists).
-// What is left: a list reaching a length it never had (a spawner's stock, the
-// UI), the upgrade panel's buttons copying their action lists when it opens,
+// What is left: a list reaching a length it never had (the UI's, the physics
+// grid's first visit of a cell), the upgrade panel's buttons copying their action lists when it opens,
 // the analytics line of each game minute, and the recording devices that
 // stand in for a phone's here (their list of calls grows to its bound). The
 // autopilot adds 16 to 21 of its own.

@@ -82,7 +82,6 @@ size_t Scene::objectCount() const {
 SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
     std::unique_ptr<SceneObject> object = NewObject({});
     object->name_ = std::move(name);
-    object->visual_.reset();
     SceneObject* o = object.get();
     o->parent_ = parent;
     (parent ? parent->children_ : roots_).push_back(std::move(object));
@@ -131,12 +130,14 @@ SceneObject* Scene::CopySubtree(const SceneObject& original, SceneObject* parent
     copy->localScale_ = original.localScale_;
     copy->activeSelf_ = original.activeSelf_;
     copy->activeInHierarchy_ = copy->activeSelf_ && copy->parentActiveInHierarchy();
-    if (!original.visual_) {
-        copy->visual_.reset();
-    } else if (copy->visual_) {
-        *copy->visual_ = *original.visual_;
-    } else {
-        copy->visual_ = std::make_unique<Visual>(*original.visual_);
+    if (original.visual_) {
+        if (recycledVisuals_.empty()) {
+            copy->visual_ = std::make_unique<Visual>(*original.visual_);
+        } else {
+            copy->visual_ = std::move(recycledVisuals_.back());
+            recycledVisuals_.pop_back();
+            *copy->visual_ = *original.visual_;
+        }
     }
     map.Add(&original, copy);
     for (auto& c : original.components_) {
@@ -183,7 +184,7 @@ SceneObject* Scene::Instantiate(const SceneObject& original, Vec3 position, Quat
 // --- recycling --------------------------------------------------------------
 
 size_t Scene::recycledCount() const {
-    size_t n = recycledObjectCount_;
+    size_t n = recycledObjectCount_ + recycledVisuals_.size();
     for (auto& [type, kept] : recycledComponents_) n += kept.blocks.size();
     return n;
 }
@@ -226,7 +227,7 @@ std::unique_ptr<SceneObject> Scene::NewObject(std::string_view name, size_t comp
     o->activeSelf_ = true;
     o->activeInHierarchy_ = false;
     o->destroyQueued_ = false;
-    o->parent_ = nullptr;  // the visual's storage stays for CopySubtree; CreateObject drops it
+    o->parent_ = nullptr;
     o->localPosition_ = {};
     o->localRotation_ = {};
     o->localScale_ = Vec3::One();
@@ -267,6 +268,9 @@ void Scene::Recycle(std::unique_ptr<SceneObject> o) {
     for (auto it = o->components_.rbegin(); it != o->components_.rend(); ++it)
         Recycle(std::move(*it));
     o->components_.clear();
+    if (o->visual_ && recycledVisuals_.size() < kMaxRecycledObjects)
+        recycledVisuals_.push_back(std::move(o->visual_));
+    o->visual_.reset();
     o->RetireIdentity();
     if (recycledObjectCount_ >= kMaxRecycledObjects) return;
     auto& room =
@@ -289,6 +293,7 @@ void Scene::FreeRecycled() {
             room.clear();
         }
     recycledObjectCount_ = 0;
+    recycledVisuals_.clear();
 }
 
 // --- lifecycle ------------------------------------------------------------

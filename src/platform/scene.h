@@ -85,7 +85,7 @@ public:
     }
     size_t objectCount() const;  // objects in the live hierarchy (templates excluded); walks it
     size_t componentCount() const { return components_.size(); }
-    size_t recycledCount() const;  // destroyed objects and components kept for reuse
+    size_t recycledCount() const;  // destroyed objects, components and visuals kept for reuse
     // Makes the storage of `copies` copies of `original` now, at load, and keeps
     // it as if they had been destroyed: copies made during play then find it
     // ready. Bounded like everything kept.
@@ -165,6 +165,7 @@ private:
     }
     std::vector<std::unique_ptr<SceneObject>> recycledObjects_[kRoomClasses][kRoomClasses];
     size_t recycledObjectCount_ = 0;
+    std::vector<std::unique_ptr<Visual>> recycledVisuals_;  // what the renderer draws, kept apart
     // Raw storage of destroyed components, by their exact type.
     struct RecycledStorage {
         size_t size = 0;

@@ -138,7 +138,7 @@ TEST_F(RecyclingTest, loading_another_level_gives_the_kept_memory_back) {
 TEST_F(RecyclingTest, reserved_storage_serves_copies_that_are_new_in_every_way) {
     scene.Reserve(*item, 3);
     const size_t kept = scene.recycledCount();
-    EXPECT_GE(kept, 3u * (2 + 2)) << "two objects and two components a copy";
+    EXPECT_GE(kept, 3u * (2 + 2 + 1)) << "two objects, two components and a visual a copy";
     EXPECT_EQ(scene.objectCount(), 0u) << "reserving places nothing";
     gCalls.clear();
     for (int i = 0; i < 3; ++i) {
@@ -146,7 +146,7 @@ TEST_F(RecyclingTest, reserved_storage_serves_copies_that_are_new_in_every_way) 
         EXPECT_EQ(copy->GetComponent<Counter>()->partner.get(), copy->child(0));
     }
     engine.Step();
-    EXPECT_EQ(scene.recycledCount(), kept - 3u * (2 + 2));
+    EXPECT_EQ(scene.recycledCount(), kept - 3u * (2 + 2 + 1));
     EXPECT_EQ(gCalls.size(), 6u) << "each copy wakes and starts once";
     EXPECT_EQ(item->childCount(), 1u) << "the template is left as it was";
 }
