@@ -34,6 +34,8 @@ enum class WaitKind : uint8_t {
     Until,
     While,
 };
+// "nextFrame", "gameSeconds", ... for debug listings; "running" for None.
+const char* WaitKindName(WaitKind kind);
 
 class Routine {
 public:

@@ -1,5 +1,7 @@
 #include "platform/routine_scheduler.h"
 
+#include <algorithm>
+
 #include "platform/component.h"
 #include "platform/log.h"
 #include "platform/time.h"
@@ -16,6 +18,26 @@ void Routine::promise_type::unhandled_exception() {
 
 void WaitAwaiter::await_suspend(Routine::Handle h) {
     h.promise().scheduler->Suspend(h.promise().record, *this);
+}
+
+const char* WaitKindName(WaitKind kind) {
+    switch (kind) {
+        case WaitKind::None:
+            return "running";
+        case WaitKind::NextFrame:
+            return "nextFrame";
+        case WaitKind::GameSeconds:
+            return "gameSeconds";
+        case WaitKind::RealSeconds:
+            return "realSeconds";
+        case WaitKind::EndOfFrame:
+            return "endOfFrame";
+        case WaitKind::Until:
+            return "until";
+        case WaitKind::While:
+            return "while";
+    }
+    return "unknown";
 }
 
 bool RoutineHandle::isRunning() const {
@@ -54,6 +76,7 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
     r.stopRequested = false;
     r.kind = WaitKind::None;
     r.condition = nullptr;
+    r.startedAt = time_.time();
     coro.promise().scheduler = this;
     coro.promise().record = index;
     ++live_;
@@ -157,6 +180,24 @@ size_t RoutineScheduler::CountOwnedBy(const Component* owner) const {
     size_t n = 0;
     for (const Record& r : records_) n += r.live && r.ownerRaw == owner;
     return n;
+}
+
+bool RoutineScheduler::Describe(uint32_t index, RoutineInfo& info) const {
+    const Record& r = records_[index];
+    if (!r.live || r.stopRequested) return false;
+    Component* owner = nullptr;
+    if (r.hasOwner) {
+        owner = r.owner.get();
+        if (!owner) return false;  // ends at the next resume phase without running again
+    }
+    info.handle = RoutineHandle(MakeId(index, r.generation));
+    info.owner = owner;
+    info.wait = r.kind;
+    info.waitLeft = 0;
+    if (r.kind == WaitKind::GameSeconds) info.waitLeft = std::max(0.0, r.until - time_.time());
+    if (r.kind == WaitKind::RealSeconds) info.waitLeft = std::max(0.0, r.until - time_.realtime());
+    info.runningFor = time_.time() - r.startedAt;
+    return true;
 }
 
 bool RoutineScheduler::IsDue(const Record& r) const {

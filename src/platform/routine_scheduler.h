@@ -12,6 +12,15 @@ namespace tt {
 
 class Time;
 
+// One running routine as a debug listing sees it.
+struct RoutineInfo {
+    RoutineHandle handle;
+    Component* owner = nullptr;      // null when engine-owned; do not keep it past the call
+    WaitKind wait = WaitKind::None;  // None only while the routine itself is running
+    double waitLeft = 0;             // seconds left of a game- or real-time wait, never negative
+    double runningFor = 0;           // game seconds since it was started
+};
+
 class RoutineScheduler {
 public:
     explicit RoutineScheduler(const Time& time);
@@ -31,6 +40,16 @@ public:
     size_t liveCount() const { return live_; }
     // Routines whose owner is this component (for debug listings).
     size_t CountOwnedBy(const Component* owner) const;
+    // Calls fn(const RoutineInfo&) for every routine still running, in no set
+    // order; finished and stopped ones are left out. For debug listings: fn must
+    // not start or stop routines.
+    template <class Fn>
+    void ForEachRunning(Fn&& fn) const {
+        for (uint32_t i = 0; i < records_.size(); ++i) {
+            RoutineInfo info;
+            if (Describe(i, info)) fn(static_cast<const RoutineInfo&>(info));
+        }
+    }
 
     static RoutineScheduler* Current();  // the scheduler of the current engine
     static void SetCurrent(RoutineScheduler* scheduler);
@@ -50,6 +69,7 @@ private:
         bool hasOwner = false;
         WaitKind kind = WaitKind::None;
         uint64_t waitFrame = 0;  // frame in which the wait began
+        double startedAt = 0;    // game time of the start, for debug listings
         double until = 0;
         WaitCondition condition;
     };
@@ -57,6 +77,7 @@ private:
     void Resume(uint32_t index);
     void Finish(uint32_t index);
     bool IsDue(const Record& r) const;
+    bool Describe(uint32_t index, RoutineInfo& info) const;  // false when not running
     static uint64_t MakeId(uint32_t index, uint32_t generation) {
         return (static_cast<uint64_t>(generation) << 32) | (index + 1);
     }

@@ -135,6 +135,47 @@ TweenProperty PropertyOf(uint8_t kind) {
     }
 }
 
+const char* KindName(const TweenSlot& s) {
+    switch (s.kind) {
+        case detail::kMove:
+            return "move";
+        case detail::kLocalMove:
+            return "localMove";
+        case detail::kRotate:
+            return "rotate";
+        case detail::kLocalRotate:
+            return "localRotate";
+        case detail::kScale:
+            return s.mode == 1   ? "scaleX"
+                   : s.mode == 2 ? "scaleY"
+                   : s.mode == 4 ? "scaleZ"
+                                 : "scale";
+        case detail::kJump:
+            return "jump";
+        case detail::kLocalJump:
+            return "localJump";
+        case detail::kPunchPosition:
+            return "punchPosition";
+        case detail::kPunchRotation:
+            return "punchRotation";
+        case detail::kPunchScale:
+            return "punchScale";
+        case detail::kShakePosition:
+            return "shakePosition";
+        case detail::kShakeRotation:
+            return "shakeRotation";
+        case detail::kShakeScale:
+            return "shakeScale";
+        case detail::kFloat:
+            return "float";
+        case detail::kColor:
+            return "color";
+        case detail::kAlpha:
+            return "alpha";
+    }
+    return "unknown";
+}
+
 bool Matches(uint8_t kind, TweenProperty property) {
     return property == TweenProperty::Any || PropertyOf(kind) == property;
 }
@@ -393,6 +434,22 @@ float Ease01(uint8_t ease, float t) {
 }  // namespace
 
 // --- TweenHandle ---------------------------------------------------------------
+
+const char* TweenPropertyName(TweenProperty property) {
+    switch (property) {
+        case TweenProperty::Any:
+            return "any";
+        case TweenProperty::Position:
+            return "position";
+        case TweenProperty::Rotation:
+            return "rotation";
+        case TweenProperty::Scale:
+            return "scale";
+        case TweenProperty::Value:
+            return "value";
+    }
+    return "unknown";
+}
 
 bool TweenHandle::IsActive() const {
     return manager_ && manager_->Find(slot_, generation_);
@@ -714,6 +771,29 @@ bool TweenManager::IsTweening(const Tracked& target, TweenProperty property) con
     for (uint32_t i = targets_[id.slot].head; i != kNone; i = links_[i].next)
         if (Matches(slots_[i].kind, property)) return true;
     return false;
+}
+
+std::vector<TweenInfo> TweenManager::Describe(const Tracked& target) const {
+    std::vector<TweenInfo> out;
+    const TrackId id = target.trackId();
+    if (id.slot >= targets_.size() || targets_[id.slot].generation != id.generation) return out;
+    for (uint32_t i = targets_[id.slot].head; i != kNone; i = links_[i].next) {
+        const TweenSlot& s = slots_[i];
+        TweenInfo info;
+        info.handle = TweenHandle(const_cast<TweenManager*>(this), i, s.generation);
+        info.kind = KindName(s);
+        info.property = PropertyOf(s.kind);
+        if (info.property == TweenProperty::Value)
+            info.field = reinterpret_cast<const char*>(&target) + static_cast<int32_t>(s.extra);
+        info.elapsed = std::max(s.elapsed, 0.0f);
+        info.duration = s.duration;
+        info.delayLeft = std::max(-s.elapsed, 0.0f);
+        info.ease = static_cast<Ease>(s.ease);
+        info.started = s.started;
+        info.hasCompletion = static_cast<bool>(completions_[i]);
+        out.push_back(info);
+    }
+    return out;
 }
 
 // --- TweenManager: advancing ---------------------------------------------------

@@ -44,6 +44,8 @@ enum class TweenProperty : uint8_t {
     Value,  // float and colour fields
 };
 
+const char* TweenPropertyName(TweenProperty property);  // "position", ..., "value"
+
 // A small value naming one tween. Safe to keep after the tween has ended: every
 // call on a finished, killed or empty handle does nothing (IsActive is false).
 // Valid for the life of its manager (the engine).
@@ -70,6 +72,20 @@ private:
     TweenManager* manager_ = nullptr;
     uint32_t slot_ = 0;
     uint32_t generation_ = 0;
+};
+
+// One live tween as a debug listing sees it (TweenManager::Describe).
+struct TweenInfo {
+    TweenHandle handle;
+    const char* kind = "";  // "move", "localMove", "scaleX", "jump", "punchScale", "float", ...
+    TweenProperty property = TweenProperty::Any;
+    const void* field = nullptr;  // the float or colour driven by a field tween, else null
+    float elapsed = 0;            // game seconds moved so far; 0 while the delay runs
+    float duration = 0;           // game seconds
+    float delayLeft = 0;          // game seconds before it starts moving
+    Ease ease = Ease::Linear;
+    bool started = false;        // its start values have been read
+    bool hasCompletion = false;  // a completion action is set
 };
 
 namespace detail {
@@ -154,6 +170,9 @@ public:
     int Kill(const Tracked& target, TweenProperty property, bool complete = false);
     bool IsTweening(const Tracked& target, TweenProperty property = TweenProperty::Any) const;
     size_t liveCount() const { return live_; }  // tweens running or waiting out a delay
+    // The tweens on `target` running or waiting out a delay, in start order.
+    // For debug listings: it allocates, so keep it off the frame path.
+    std::vector<TweenInfo> Describe(const Tracked& target) const;
 
     // The ease of every tween started without SetEase (OutQuad unless changed).
     Ease defaultEase() const { return defaultEase_; }

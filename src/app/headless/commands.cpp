@@ -48,6 +48,10 @@ const std::vector<CommandHelp> kCommands = {
     {"events", "events", "device and SDK calls recorded so far, or the last N"},
     {"time", "time", "frame, game time, real time, time scale"},
     {"stats", "stats", "objects, components, live routines, live tweens, kept storage"},
+    {"routines", "routines Island",
+     "running routines of the components in a subtree: wait, time left, age (/ for all)"},
+    {"tweens", "tweens Island",
+     "live tweens on a subtree: kind, elapsed, duration, delay, ease, action (/ for all)"},
     {"help", "help", "the command list"},
     {"quit", "quit", "end the run"},
 };
@@ -152,6 +156,64 @@ std::string InteractionBlocker(SceneObject& object, Component& button) {
     return {};
 }
 
+bool InSubtree(const SceneObject& object, const SceneObject* root) {
+    for (const SceneObject* o = &object; o; o = o->parent())
+        if (o == root) return true;
+    return !root;
+}
+
+// Every object of the subtree under `root` (all roots when null), parents first.
+template <class Fn>
+void WalkSubtree(const Scene& scene, SceneObject* root, Fn&& fn) {
+    std::vector<SceneObject*> stack;
+    if (root) {
+        stack.push_back(root);
+    } else {
+        for (auto it = scene.roots().rbegin(); it != scene.roots().rend(); ++it)
+            stack.push_back(it->get());
+    }
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        fn(*o);
+        for (auto it = o->children().rbegin(); it != o->children().rend(); ++it)
+            stack.push_back(it->get());
+    }
+}
+
+// The name under which `owner` lists the float or colour at `field`, or empty.
+class FieldNameAt : public NullFieldVisitor {
+public:
+    explicit FieldNameAt(const void* field) : field_(field) {}
+    void Visit(const char* n, float& v) override { Check(n, &v); }
+    void Visit(const char* n, Color& v) override { Check(n, &v); }
+    std::string name;
+
+private:
+    void Check(const char* n, const void* at) {
+        if (at == field_ && name.empty()) name = n;
+    }
+    const void* field_;
+};
+
+json TweenJson(const TweenInfo& t, const SceneObject& object, Component* component) {
+    json j = {{"object", object.path()}};
+    if (component) {
+        j["component"] = component->typeName();
+        FieldNameAt finder(t.field);
+        component->Reflect(finder);
+        if (!finder.name.empty()) j["field"] = finder.name;
+    }
+    j["kind"] = t.kind;
+    j["property"] = TweenPropertyName(t.property);
+    j["elapsed"] = t.elapsed;
+    j["duration"] = t.duration;
+    j["delayLeft"] = t.delayLeft;
+    j["ease"] = EaseName(t.ease);
+    j["onComplete"] = t.hasCompletion;
+    return j;
+}
+
 }  // namespace
 
 const std::vector<CommandHelp>& CommandHelpTable() {
@@ -213,6 +275,8 @@ json CommandRunner::Dispatch(const std::string& name, WordCursor& c) {
     if (name == "events") return Events(c);
     if (name == "time") return Time(c);
     if (name == "stats") return Stats(c);
+    if (name == "routines") return Routines(c);
+    if (name == "tweens") return Tweens(c);
     if (name == "help") return Help(c);
     if (name == "quit") return Quit(c);
     return Failure("unknown command " + Quote(name) + " (help lists the commands)");
@@ -633,6 +697,55 @@ json CommandRunner::Stats(WordCursor& c) {
             {"tweens", engine_.tweens().liveCount()},
             {"recycled", engine_.scene().recycledCount()},
             {"level", engine_.currentLevel()}};
+}
+
+bool CommandRunner::ResolveSubtree(const std::string& path, SceneObject*& out,
+                                   std::string* error) const {
+    out = nullptr;
+    if (path == "/") return true;
+    out = Resolve(path, error);
+    return out != nullptr;
+}
+
+json CommandRunner::Routines(WordCursor& c) {
+    Words w;
+    json error;
+    if (!TakeWords(c, "routines", {"PATH"}, w, error)) return error;
+    std::string why;
+    SceneObject* root = nullptr;
+    if (!ResolveSubtree(w[0], root, &why)) return Failure(why);
+    json list = json::array();
+    engine_.routines().ForEachRunning([&](const RoutineInfo& r) {
+        // Engine-owned routines belong to no object: only the whole scene shows them.
+        if (r.owner ? !InSubtree(r.owner->object(), root) : root != nullptr) return;
+        json j = {{"component", r.owner ? json(r.owner->typeName()) : json(nullptr)},
+                  {"object", r.owner ? json(r.owner->object().path()) : json(nullptr)},
+                  {"wait", WaitKindName(r.wait)}};
+        if (r.wait == WaitKind::GameSeconds || r.wait == WaitKind::RealSeconds)
+            j["left"] = r.waitLeft;
+        j["runningFor"] = r.runningFor;
+        list.push_back(std::move(j));
+    });
+    return {{"ok", true}, {"path", w[0]}, {"routines", std::move(list)}};
+}
+
+json CommandRunner::Tweens(WordCursor& c) {
+    Words w;
+    json error;
+    if (!TakeWords(c, "tweens", {"PATH"}, w, error)) return error;
+    std::string why;
+    SceneObject* root = nullptr;
+    if (!ResolveSubtree(w[0], root, &why)) return Failure(why);
+    const TweenManager& tweens = engine_.tweens();
+    json list = json::array();
+    // Transform tweens aim at the object, field tweens at the component that owns the field.
+    WalkSubtree(engine_.scene(), root, [&](SceneObject& o) {
+        for (const TweenInfo& t : tweens.Describe(o)) list.push_back(TweenJson(t, o, nullptr));
+        for (const auto& component : o.components())
+            for (const TweenInfo& t : tweens.Describe(*component))
+                list.push_back(TweenJson(t, o, component.get()));
+    });
+    return {{"ok", true}, {"path", w[0]}, {"tweens", std::move(list)}};
 }
 
 json CommandRunner::Help(WordCursor& c) {

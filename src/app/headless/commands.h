@@ -56,6 +56,8 @@ private:
     nlohmann::json Events(WordCursor& c);
     nlohmann::json Time(WordCursor& c);
     nlohmann::json Stats(WordCursor& c);
+    nlohmann::json Routines(WordCursor& c);
+    nlohmann::json Tweens(WordCursor& c);
     nlohmann::json Help(WordCursor& c);
     nlohmann::json Quit(WordCursor& c);
 
@@ -63,6 +65,8 @@ private:
     bool TakeWords(WordCursor& c, std::string_view command, std::vector<std::string_view> names,
                    Words& out, nlohmann::json& error);
     SceneObject* Resolve(const std::string& path, std::string* error) const;
+    // PATH of routines and tweens: "/" is the whole scene (out: null), else Resolve.
+    bool ResolveSubtree(const std::string& path, SceneObject*& out, std::string* error) const;
     Component* ResolveComponent(const std::string& path, const std::string& type,
                                 std::string* error) const;
     nlohmann::json FrameReport(int64_t frames) const;
