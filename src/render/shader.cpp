@@ -5,6 +5,16 @@
 namespace tt::render {
 namespace {
 
+// Shaders and programs report their logs through twin calls of the same shape.
+template <typename GetIv, typename GetLog>
+std::string InfoLog(GLuint object, GetIv getIv, GetLog getLog) {
+    GLint length = 0;
+    getIv(object, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> text(static_cast<size_t>(length > 1 ? length : 1));
+    getLog(object, static_cast<GLsizei>(text.size()), nullptr, text.data());
+    return text.data();
+}
+
 GLuint Compile(GLenum stage, const char* source, std::string* log) {
     GLuint shader = glCreateShader(stage);
     glShaderSource(shader, 1, &source, nullptr);
@@ -12,11 +22,7 @@ GLuint Compile(GLenum stage, const char* source, std::string* log) {
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        GLint length = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> text(static_cast<size_t>(length > 1 ? length : 1));
-        glGetShaderInfoLog(shader, static_cast<GLsizei>(text.size()), nullptr, text.data());
-        *log = text.data();
+        *log = InfoLog(shader, glGetShaderiv, glGetShaderInfoLog);
         glDeleteShader(shader);
         return 0;
     }
@@ -49,11 +55,9 @@ bool ShaderProgram::Load(const char* name, const char* vertexSource, const char*
     GLint ok = 0;
     glGetProgramiv(program_, GL_LINK_STATUS, &ok);
     if (!ok) {
-        GLint length = 0;
-        glGetProgramiv(program_, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> text(static_cast<size_t>(length > 1 ? length : 1));
-        glGetProgramInfoLog(program_, static_cast<GLsizei>(text.size()), nullptr, text.data());
-        if (error) *error = std::string("shader '") + name + "', link: " + text.data();
+        if (error)
+            *error = std::string("shader '") + name +
+                     "', link: " + InfoLog(program_, glGetProgramiv, glGetProgramInfoLog);
         Unload();
         return false;
     }
