@@ -2,6 +2,17 @@
 
 namespace tt::render::shaders {
 
+// The instance's world matrix as the instance buffer lays it out (see
+// scene_gather.h); the lit and the shadow programs must read it alike.
+#define TT_INSTANCE_MODEL                                    \
+    "layout(location = 2) in vec4 aModel0;\n"                \
+    "layout(location = 3) in vec4 aModel1;\n"                \
+    "layout(location = 4) in vec4 aModel2;\n"                \
+    "layout(location = 5) in vec4 aModel3;\n"                \
+    "mat4 InstanceModel() {\n"                               \
+    "    return mat4(aModel0, aModel1, aModel2, aModel3);\n" \
+    "}\n"
+
 // Per instance: the world matrix in attributes 2-9 (see scene_gather.h).
 // Lighting and fog are worked out per vertex, which low-poly shapes do not
 // show, so that each pixel pays only for its shadow tap: a software
@@ -10,10 +21,7 @@ namespace tt::render::shaders {
 const char* const kLitVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aModel0;
-layout(location = 3) in vec4 aModel1;
-layout(location = 4) in vec4 aModel2;
-layout(location = 5) in vec4 aModel3;
+)" TT_INSTANCE_MODEL R"(
 layout(location = 6) in vec4 aNormal0;
 layout(location = 7) in vec4 aNormal1;
 layout(location = 8) in vec4 aNormal2;
@@ -34,8 +42,7 @@ out vec3 vShadow;
 out float vShadowFade;
 out float vAlpha;
 void main() {
-    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-    vec4 world = model * vec4(aPosition, 1.0);
+    vec4 world = InstanceModel() * vec4(aPosition, 1.0);
     vec3 n = mat3(aNormal0.xyz, aNormal1.xyz, aNormal2.xyz) * aNormal;
     n = n / max(length(n), 1e-6);
     float ndl = dot(n, uToLight);
@@ -81,14 +88,10 @@ void main() {
 
 const char* const kDepthVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
-layout(location = 2) in vec4 aModel0;
-layout(location = 3) in vec4 aModel1;
-layout(location = 4) in vec4 aModel2;
-layout(location = 5) in vec4 aModel3;
+)" TT_INSTANCE_MODEL R"(
 uniform mat4 uLightViewProjection;
 void main() {
-    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-    gl_Position = uLightViewProjection * (model * vec4(aPosition, 1.0));
+    gl_Position = uLightViewProjection * (InstanceModel() * vec4(aPosition, 1.0));
 }
 )";
 
@@ -183,5 +186,7 @@ void main() {
     fragColor = vec4(vColor.rgb, vColor.a * clamp((d - vRamp.x) * vRamp.y + 0.5, 0.0, 1.0));
 }
 )";
+
+#undef TT_INSTANCE_MODEL
 
 }  // namespace tt::render::shaders
