@@ -32,9 +32,7 @@
 #include <string>
 
 #include "app/bot/autopilot.h"
-#include "core/game_types.h"
-#include "level/level_list.h"
-#include "level/registry.h"
+#include "game_level.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -169,20 +167,8 @@ void BM_AllocationsPerFrameWithBot(benchmark::State& state) {
     for (auto& b : gBytes) b = 0;
     for (Stack& s : gStacks) s = Stack{};
     gDropped = 0;
-    tt::RegisterPlatformTypes();
-    tt::RegisterGameTypes();
-    tt::LevelList list =
-        tt::LoadLevelList(std::string(THUMBTOWN_SOURCE_DIR) + "/levels/levels.json");
-    if (!list.ok) {
-        state.SkipWithError(list.error.c_str());
-        return;
-    }
-    tt::Engine engine;  // the in-memory store: a first game every run
-    engine.SetLevelLoader(tt::MakeLevelLoader(list));
-    if (!engine.LoadLevelNow(1)) {
-        state.SkipWithError("the game level did not load");
-        return;
-    }
+    tt::Engine engine;
+    if (!tt::bench::LoadGameLevel(state, engine)) return;
     tt::bot::Autopilot pilot(engine);
     const int warmUpFrames = static_cast<int>(state.range(0)) * kFramesPerMinute;
     for (int i = 0; i < warmUpFrames; ++i) {

@@ -16,9 +16,7 @@
 #include <vector>
 
 #include "app/bot/autopilot.h"
-#include "core/game_types.h"
-#include "level/level_list.h"
-#include "level/registry.h"
+#include "game_level.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -28,20 +26,8 @@ namespace {
 constexpr int kFrames = 60 * 600;  // ten minutes of game at the fixed step
 
 void BM_IslandFrameWithBot(benchmark::State& state) {
-    tt::RegisterPlatformTypes();
-    tt::RegisterGameTypes();
-    tt::LevelList list =
-        tt::LoadLevelList(std::string(THUMBTOWN_SOURCE_DIR) + "/levels/levels.json");
-    if (!list.ok) {
-        state.SkipWithError(list.error.c_str());
-        return;
-    }
-    tt::Engine engine;  // the in-memory store: a first game every run
-    engine.SetLevelLoader(tt::MakeLevelLoader(list));
-    if (!engine.LoadLevelNow(1)) {
-        state.SkipWithError("the game level did not load");
-        return;
-    }
+    tt::Engine engine;
+    if (!tt::bench::LoadGameLevel(state, engine)) return;
     tt::bot::Autopilot pilot(engine);
     std::vector<double> micros;
     micros.reserve(kFrames);
