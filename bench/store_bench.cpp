@@ -5,7 +5,6 @@
 // file system's journal while anything on the same disk syncs.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +17,7 @@
 #include "platform/engine.h"
 #include "platform/sqlite_store.h"
 #include "platform/store.h"
+#include "temp_dir.h"
 
 namespace tt {
 namespace {
@@ -25,17 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "tt-bench-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using bench::TempDir;
 
 // Per-save times in microseconds, reported as counters.
 class Samples {

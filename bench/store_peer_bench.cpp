@@ -12,7 +12,6 @@
 // fsync before the rename, measured as a second peer over fewer saves (each
 // costs a disk flush).
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,6 +22,7 @@
 #include "peer_ratio.h"
 #include "platform/sqlite_store.h"
 #include "platform/store.h"
+#include "temp_dir.h"
 
 namespace tt {
 namespace {
@@ -33,17 +33,7 @@ constexpr int kKeys = 1000;
 constexpr int kSaves = 10'000;
 constexpr int kSyncedSaves = 300;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "tt-bench-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using bench::TempDir;
 
 // A played-through island's keys: mostly flags and counters, some floats and names.
 std::string KeyName(int i) {
