@@ -38,6 +38,22 @@ void ResetScales(const std::vector<SceneObject*>& objects) {
     for (SceneObject* o : objects) o->SetLocalScale(Vec3::One());
 }
 
+// Every run counts the same items: each tween on each frame.
+void CountTweenFrames(benchmark::State& state, const std::vector<SceneObject*>& objects) {
+    benchmark::DoNotOptimize(objects.back()->localScale());
+    state.SetItemsProcessed(state.iterations() * kTweens * kFrames);
+}
+
+// tweeny's counterpart of our Scale(2, kSeconds) with the out-quad ease.
+using ScaleTween = tweeny::tween<float, float, float>;
+ScaleTween MakeScaleTween(const SceneObject& o) {
+    const Vec3 s = o.localScale();
+    return tweeny::from(s.x, s.y, s.z)
+        .to(2.0f, 2.0f, 2.0f)
+        .during(kFrames)
+        .via(tweeny::easing::quadraticOut);
+}
+
 void BM_ScaleTweens_Ours(benchmark::State& state) {
     Engine engine;
     const std::vector<SceneObject*> objects = MakeObjects(engine);
@@ -52,15 +68,13 @@ void BM_ScaleTweens_Ours(benchmark::State& state) {
         ResetScales(objects);
         state.ResumeTiming();
     }
-    benchmark::DoNotOptimize(objects.back()->localScale());
-    state.SetItemsProcessed(state.iterations() * kTweens * kFrames);
+    CountTweenFrames(state, objects);
 }
 BENCHMARK(BM_ScaleTweens_Ours)->Unit(benchmark::kMillisecond);
 
 void BM_ScaleTweens_Tweeny(benchmark::State& state) {
     Engine engine;
     const std::vector<SceneObject*> objects = MakeObjects(engine);
-    using ScaleTween = tweeny::tween<float, float, float>;
     struct Entry {
         Handle<SceneObject> target;
         ScaleTween tween;
@@ -68,13 +82,7 @@ void BM_ScaleTweens_Tweeny(benchmark::State& state) {
     std::vector<Entry> tweens;
     tweens.reserve(kTweens);
     for (auto _ : state) {
-        for (SceneObject* o : objects) {
-            const Vec3 s = o->localScale();
-            tweens.push_back({o, tweeny::from(s.x, s.y, s.z)
-                                     .to(2.0f, 2.0f, 2.0f)
-                                     .during(kFrames)
-                                     .via(tweeny::easing::quadraticOut)});
-        }
+        for (SceneObject* o : objects) tweens.push_back({o, MakeScaleTween(*o)});
         for (int f = 0; f < kFrames; ++f) {
             for (Entry& e : tweens) {
                 SceneObject* o = e.target.get();
@@ -88,8 +96,7 @@ void BM_ScaleTweens_Tweeny(benchmark::State& state) {
         ResetScales(objects);
         state.ResumeTiming();
     }
-    benchmark::DoNotOptimize(objects.back()->localScale());
-    state.SetItemsProcessed(state.iterations() * kTweens * kFrames);
+    CountTweenFrames(state, objects);
 }
 BENCHMARK(BM_ScaleTweens_Tweeny)->Unit(benchmark::kMillisecond);
 
@@ -98,17 +105,10 @@ BENCHMARK(BM_ScaleTweens_Tweeny)->Unit(benchmark::kMillisecond);
 void BM_ScaleTweens_TweenyRawPointers(benchmark::State& state) {
     Engine engine;
     const std::vector<SceneObject*> objects = MakeObjects(engine);
-    using ScaleTween = tweeny::tween<float, float, float>;
     std::vector<ScaleTween> tweens;
     tweens.reserve(kTweens);
     for (auto _ : state) {
-        for (SceneObject* o : objects) {
-            const Vec3 s = o->localScale();
-            tweens.push_back(tweeny::from(s.x, s.y, s.z)
-                                 .to(2.0f, 2.0f, 2.0f)
-                                 .during(kFrames)
-                                 .via(tweeny::easing::quadraticOut));
-        }
+        for (SceneObject* o : objects) tweens.push_back(MakeScaleTween(*o));
         for (int f = 0; f < kFrames; ++f) {
             for (size_t i = 0; i < tweens.size(); ++i) {
                 const auto& v = tweens[i].step(1);
@@ -120,8 +120,7 @@ void BM_ScaleTweens_TweenyRawPointers(benchmark::State& state) {
         ResetScales(objects);
         state.ResumeTiming();
     }
-    benchmark::DoNotOptimize(objects.back()->localScale());
-    state.SetItemsProcessed(state.iterations() * kTweens * kFrames);
+    CountTweenFrames(state, objects);
 }
 BENCHMARK(BM_ScaleTweens_TweenyRawPointers)->Unit(benchmark::kMillisecond);
 
