@@ -110,6 +110,12 @@ protected:
         return result;
     }
 
+    // Runs the window fixture level, with nothing saved, in a 540x960 window.
+    RunResult RunFixtureLevel(int frames, const std::string& arguments = "") const {
+        return Run("--level '" + kFixtures + "/window_level.json' --memory-store --frames " +
+                   std::to_string(frames) + " --size 540x960 " + arguments);
+    }
+
     std::string InDir(const std::string& name) const { return (dir_ / name).string(); }
 
     void WriteFile(const std::string& name, const std::string& text) const {
@@ -160,9 +166,7 @@ private:
 };
 
 TEST_F(WindowTest, screenshot_shows_the_scene_and_the_money_counter_in_the_hud) {
-    RunResult run = Run("--level '" + kFixtures +
-                        "/window_level.json' --memory-store --frames 5 "
-                        "--size 540x960 --screenshot shot.png");
+    RunResult run = RunFixtureLevel(5, "--screenshot shot.png");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     Picture shot = ReadPng(InDir("shot.png"));
     ASSERT_EQ(shot.width, 540);
@@ -230,10 +234,7 @@ TEST_F(WindowTest, default_level_shows_the_saved_money_in_the_hud_counter) {
 }
 
 TEST_F(WindowTest, clicking_a_button_through_the_window_runs_its_click_actions) {
-    RunResult run = Run("--level '" + kFixtures +
-                        "/window_level.json' --memory-store --frames 10 "
-                        "--size 540x960 --script '" +
-                        kFixtures + "/window_click.script'");
+    RunResult run = RunFixtureLevel(10, "--script '" + kFixtures + "/window_click.script'");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     Picture before = ReadPng(InDir("before.png"));
     Picture after = ReadPng(InDir("after.png"));
@@ -247,9 +248,7 @@ TEST_F(WindowTest, clicking_a_button_through_the_window_runs_its_click_actions) 
 TEST_F(WindowTest, a_press_released_off_the_button_does_not_click_it) {
     WriteFile("drag_off.script",
               "4 move 270 480\n4 press\n6 move 270 800\n8 release\n12 screenshot after.png\n");
-    RunResult run = Run("--level '" + kFixtures +
-                        "/window_level.json' --memory-store --frames 14 "
-                        "--size 540x960 --script drag_off.script");
+    RunResult run = RunFixtureLevel(14, "--script drag_off.script");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     Picture after = ReadPng(InDir("after.png"));
     ASSERT_EQ(after.width, 540);
@@ -258,9 +257,7 @@ TEST_F(WindowTest, a_press_released_off_the_button_does_not_click_it) {
 
 TEST_F(WindowTest, resizing_the_window_keeps_the_hud_anchored_to_its_edges) {
     WriteFile("resize.script", "3 resize 960 540\n6 screenshot wide.png\n");
-    RunResult run = Run("--level '" + kFixtures +
-                        "/window_level.json' --memory-store --frames 8 "
-                        "--size 540x960 --script resize.script");
+    RunResult run = RunFixtureLevel(8, "--script resize.script");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     Picture wide = ReadPng(InDir("wide.png"));
     ASSERT_EQ(wide.width, 960);
@@ -280,9 +277,7 @@ TEST_F(WindowTest, resizing_the_window_keeps_the_hud_anchored_to_its_edges) {
 TEST_F(WindowTest, escape_opens_the_pause_menu_whose_quit_button_ends_the_game) {
     // At 540x960 the menu's Quit button is centred at (270, 594).
     WriteFile("quit.script", "3 key Escape\n5 screenshot paused.png\n6 click 270 594\n");
-    RunResult run = Run("--level '" + kFixtures +
-                        "/window_level.json' --memory-store "
-                        "--frames 300 --size 540x960 --script quit.script");
+    RunResult run = RunFixtureLevel(300, "--script quit.script");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("quit: chosen in the pause menu"), std::string::npos) << run.output;
     Picture paused = ReadPng(InDir("paused.png"));
@@ -314,9 +309,7 @@ TEST_F(WindowTest, vibration_switch_in_the_pause_menu_saves_the_setting) {
 TEST_F(WindowTest, clicks_on_the_game_are_ignored_while_the_pause_menu_is_open) {
     WriteFile("paused_click.script",
               "3 key Escape\n6 click 270 480\n10 key Escape\n14 screenshot after.png\n");
-    RunResult run = Run("--level '" + kFixtures +
-                        "/window_level.json' --memory-store --frames 16 "
-                        "--size 540x960 --script paused_click.script");
+    RunResult run = RunFixtureLevel(16, "--script paused_click.script");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     Picture after = ReadPng(InDir("after.png"));
     ASSERT_EQ(after.width, 540);
