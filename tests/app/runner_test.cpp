@@ -108,7 +108,7 @@ TEST(Runner, help_lists_every_command_with_an_example) {
     for (const char* example :
          {"step 60", "run 2.5", "joystick 0 1", "key space", "touch 120 640", "press ", "release ",
           "click ", "get ", "set ", "children ", "find ", "store Money", "store-dump", "log 20",
-          "events", "time", "stats", "quit"}) {
+          "events", "time", "stats", "routines Island", "tweens Island", "quit"}) {
         EXPECT_NE(r.out.find("\n  " + std::string(example)), std::string::npos) << example;
     }
 }
