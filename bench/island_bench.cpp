@@ -18,7 +18,7 @@
 #include "app/bot/autopilot.h"
 #include "game_level.h"
 #include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "platform/scene.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/character_mover.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
-#include "platform/random.h"
+#include "platform/base/random.h"
 #include "platform/scene.h"
 #include "platform/volume.h"
 

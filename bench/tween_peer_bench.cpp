@@ -14,7 +14,7 @@
 
 #include "peer_ratio.h"
 #include "platform/engine.h"
-#include "platform/handle.h"
+#include "platform/base/handle.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
 #include "platform/tween.h"

@@ -15,7 +15,7 @@
 #include "level/level_test_types.h"
 #include "level/registry.h"
 #include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/component.h"
-#include "platform/handle.h"
+#include "platform/base/handle.h"
 #include "platform/reflection.h"
 #include "platform/routine.h"
 

@@ -2,7 +2,7 @@
 
 #include "camera/orbicam_controller.h"
 #include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "platform/scene_object.h"
 #include "platform/virtual_camera.h"
 

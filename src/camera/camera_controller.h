@@ -4,8 +4,8 @@
 
 #include "camera/camera_helper.h"
 #include "platform/component.h"
-#include "platform/handle.h"
-#include "platform/math.h"
+#include "platform/base/handle.h"
+#include "platform/base/math.h"
 #include "platform/reflection.h"
 
 namespace tt {

@@ -3,8 +3,8 @@
 // of OrbicamController that holds it.
 #pragma once
 
-#include "platform/handle.h"
-#include "platform/math.h"
+#include "platform/base/handle.h"
+#include "platform/base/math.h"
 #include "platform/reflection.h"
 
 namespace tt {

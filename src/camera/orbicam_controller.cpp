@@ -3,7 +3,7 @@
 #include <string>
 
 #include "camera/camera_controller.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "platform/scene_object.h"
 #include "platform/virtual_camera.h"
 

@@ -11,7 +11,7 @@
 
 #include "camera/camera_helper.h"
 #include "platform/component.h"
-#include "platform/handle.h"
+#include "platform/base/handle.h"
 #include "platform/reflection.h"
 #include "platform/routine.h"
 

@@ -3,7 +3,7 @@
 #include "carrying/resource.h"
 #include "carrying/stacker.h"
 #include "core/game_controller.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
 #include "player/player_chooser.h"

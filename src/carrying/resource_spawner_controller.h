@@ -8,8 +8,8 @@
 
 #include "platform/animator.h"
 #include "platform/component.h"
-#include "platform/handle.h"
-#include "platform/math.h"
+#include "platform/base/handle.h"
+#include "platform/base/math.h"
 #include "platform/reflection.h"
 #include "platform/routine.h"
 

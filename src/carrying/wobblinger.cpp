@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "platform/engine.h"
-#include "platform/math.h"
+#include "platform/base/math.h"
 #include "platform/scene_object.h"
-#include "platform/time.h"
+#include "platform/base/time.h"
 
 namespace tt {
 namespace {

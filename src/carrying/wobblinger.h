@@ -9,7 +9,7 @@
 #pragma once
 
 #include "platform/component.h"
-#include "platform/handle.h"
+#include "platform/base/handle.h"
 #include "platform/reflection.h"
 
 namespace tt {

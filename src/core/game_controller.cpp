@@ -9,9 +9,9 @@
 #include "core/save_system_manager.h"
 #include "platform/engine.h"
 #include "platform/input.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "platform/scene_object.h"
-#include "platform/time.h"
+#include "platform/base/time.h"
 #include "platform/tween.h"
 
 namespace tt {

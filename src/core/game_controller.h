@@ -10,8 +10,8 @@
 #include "core/money_receiver.h"
 #include "platform/component.h"
 #include "platform/easing.h"
-#include "platform/handle.h"
-#include "platform/math.h"
+#include "platform/base/handle.h"
+#include "platform/base/math.h"
 #include "platform/reflection.h"
 #include "platform/routine.h"
 

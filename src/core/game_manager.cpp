@@ -10,9 +10,9 @@
 #include "player/player_controller.h"
 
 #include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "platform/scene_object.h"
-#include "platform/time.h"
+#include "platform/base/time.h"
 
 namespace tt {
 namespace {

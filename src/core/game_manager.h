@@ -13,7 +13,7 @@
 #include "feedback/haptic_manager.h"
 #include "feedback/vfx_manager.h"
 #include "platform/component.h"
-#include "platform/handle.h"
+#include "platform/base/handle.h"
 #include "platform/reflection.h"
 #include "platform/ui_elements.h"
 

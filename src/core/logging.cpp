@@ -1,6 +1,6 @@
 #include "core/logging.h"
 
-#include "platform/log.h"
+#include "platform/base/log.h"
 
 namespace tt {
 

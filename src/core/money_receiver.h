@@ -2,7 +2,7 @@
 // The site is a component that also derives from this interface.
 #pragma once
 
-#include "platform/math.h"
+#include "platform/base/math.h"
 
 namespace tt {
 

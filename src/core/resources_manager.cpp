@@ -4,7 +4,7 @@
 #include "core/save_system_manager.h"
 #include "feedback/in_game_panel.h"
 #include "feedback/ui_controller.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 
 namespace tt {
 namespace {

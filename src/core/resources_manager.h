@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/handle.h"
+#include "platform/base/handle.h"
 #include "platform/reflection.h"
 
 namespace tt {

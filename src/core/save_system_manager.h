@@ -15,7 +15,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "platform/math.h"
+#include "platform/base/math.h"
 
 namespace tt {
 

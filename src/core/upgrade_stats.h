@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/handle.h"
+#include "platform/base/handle.h"
 #include "platform/reflection.h"
 #include "platform/scene_object.h"
 

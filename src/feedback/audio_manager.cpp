@@ -1,7 +1,7 @@
 #include "feedback/audio_manager.h"
 
 #include "core/game_manager.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
 

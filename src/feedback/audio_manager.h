@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/audio.h"
-#include "platform/handle.h"
+#include "platform/base/handle.h"
 #include "platform/reflection.h"
 
 namespace tt {

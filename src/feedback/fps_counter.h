@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/component.h"
-#include "platform/handle.h"
+#include "platform/base/handle.h"
 #include "platform/reflection.h"
 #include "platform/routine.h"
 #include "platform/ui_elements.h"

@@ -5,7 +5,7 @@
 #include "feedback/ui_controller.h"
 #include "platform/devices.h"
 #include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 
 namespace tt {
 

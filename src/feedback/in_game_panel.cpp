@@ -4,7 +4,7 @@
 #include "core/game_manager.h"
 #include "core/save_system_manager.h"
 #include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "platform/scene_object.h"
 #include "platform/tween.h"
 

@@ -13,7 +13,7 @@
 
 #include "feedback/material_hud_box.h"
 #include "platform/component.h"
-#include "platform/handle.h"
+#include "platform/base/handle.h"
 #include "platform/joystick.h"
 #include "platform/reflection.h"
 

@@ -5,7 +5,7 @@
 
 #include "feedback/in_game_panel.h"
 #include "platform/component.h"
-#include "platform/handle.h"
+#include "platform/base/handle.h"
 #include "platform/reflection.h"
 
 namespace tt {

@@ -5,7 +5,7 @@
 #include "core/game_manager.h"
 #include "feedback/upgrade_panel.h"
 #include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
 #include "platform/tween.h"

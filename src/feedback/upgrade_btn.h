@@ -9,8 +9,8 @@
 
 #include "core/upgrade_stats.h"
 #include "platform/component.h"
-#include "platform/handle.h"
-#include "platform/math.h"
+#include "platform/base/handle.h"
+#include "platform/base/math.h"
 #include "platform/reflection.h"
 #include "platform/ui_elements.h"
 

@@ -5,7 +5,7 @@
 #include "feedback/ui_controller.h"
 #include "feedback/upgrade_btn.h"
 #include "platform/animator.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/handle.h"
-#include "platform/math.h"
+#include "platform/base/handle.h"
+#include "platform/base/math.h"
 #include "platform/reflection.h"
 
 namespace tt {

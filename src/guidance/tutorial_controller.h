@@ -13,7 +13,7 @@
 
 #include "guidance/tutorial_point.h"
 #include "platform/component.h"
-#include "platform/handle.h"
+#include "platform/base/handle.h"
 #include "platform/reflection.h"
 
 namespace tt {

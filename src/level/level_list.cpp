@@ -6,7 +6,7 @@
 
 #include "level/data_error.h"
 #include "level/level_loader.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 
 namespace tt {
 

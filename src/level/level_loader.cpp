@@ -14,7 +14,7 @@
 #include "level/field_reader.h"
 #include "platform/component.h"
 #include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "platform/reflection.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"

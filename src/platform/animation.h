@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/handle.h"
+#include "platform/base/handle.h"
 
 namespace tt {
 

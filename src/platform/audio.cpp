@@ -6,7 +6,7 @@
 
 #include "platform/devices.h"
 #include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "platform/scene_object.h"
 
 namespace tt {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/component.h"
-#include "platform/math.h"
+#include "platform/base/math.h"
 #include "platform/reflection.h"
 
 namespace tt {

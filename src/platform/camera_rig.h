@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "platform/camera_brain.h"
-#include "platform/handle.h"
-#include "platform/math.h"
+#include "platform/base/handle.h"
+#include "platform/base/math.h"
 #include "platform/virtual_camera.h"
 
 namespace tt {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "platform/scene_object.h"
 
 namespace tt {

@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "platform/handle.h"
+#include "platform/base/handle.h"
 #include "platform/routine.h"
 
 namespace tt {

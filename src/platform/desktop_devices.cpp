@@ -3,7 +3,7 @@
 #include "platform/audio.h"
 #include "platform/devices.h"
 #include "platform/file_sdk.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "platform/openal_audio.h"
 #include "platform/particles.h"
 

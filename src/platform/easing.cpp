@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/math.h"
+#include "platform/base/math.h"
 
 namespace tt {
 namespace {

@@ -4,7 +4,7 @@
 #include "platform/camera_rig.h"
 #include "platform/devices.h"
 #include "platform/input.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "platform/physics.h"
 #include "platform/routine_scheduler.h"
 #include "platform/scene.h"

@@ -5,8 +5,8 @@
 #include <functional>
 #include <memory>
 
-#include "platform/random.h"
-#include "platform/time.h"
+#include "platform/base/random.h"
+#include "platform/base/time.h"
 
 namespace tt {
 

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/log.h"
+#include "platform/base/log.h"
 
 namespace tt {
 namespace {

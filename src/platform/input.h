@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/math.h"
+#include "platform/base/math.h"
 
 namespace tt {
 

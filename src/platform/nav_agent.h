@@ -7,7 +7,7 @@
 #pragma once
 
 #include "platform/component.h"
-#include "platform/math.h"
+#include "platform/base/math.h"
 #include "platform/physics.h"
 #include "platform/reflection.h"
 

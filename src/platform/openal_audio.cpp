@@ -1,6 +1,6 @@
 #include "platform/openal_audio.h"
 
-#include "platform/log.h"
+#include "platform/base/log.h"
 
 #ifdef THUMBTOWN_HAVE_OPENAL
 #include <al.h>

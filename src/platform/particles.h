@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/component.h"
-#include "platform/math.h"
+#include "platform/base/math.h"
 #include "platform/reflection.h"
 
 namespace tt {

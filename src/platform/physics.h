@@ -32,7 +32,7 @@
 
 #include "platform/broadphase.h"
 #include "platform/collision_shapes.h"
-#include "platform/handle.h"
+#include "platform/base/handle.h"
 
 namespace tt {
 

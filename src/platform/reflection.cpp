@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "platform/component.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
 

@@ -23,8 +23,8 @@
 #include <variant>
 #include <vector>
 
-#include "platform/handle.h"
-#include "platform/math.h"
+#include "platform/base/handle.h"
+#include "platform/base/math.h"
 
 namespace tt {
 

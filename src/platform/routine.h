@@ -16,9 +16,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include "platform/block_pool.h"
-#include "platform/coroutine_shim.h"
-#include "platform/inline_function.h"
+#include "platform/base/block_pool.h"
+#include "platform/base/coroutine_shim.h"
+#include "platform/base/inline_function.h"
 
 namespace tt {
 

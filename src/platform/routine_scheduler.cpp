@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/component.h"
-#include "platform/log.h"
-#include "platform/time.h"
+#include "platform/base/log.h"
+#include "platform/base/time.h"
 
 namespace tt {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/handle.h"
+#include "platform/base/handle.h"
 #include "platform/routine.h"
 
 namespace tt {

@@ -13,8 +13,8 @@
 #include <mutex>
 #include <set>
 
-#include "platform/data_dir.h"
-#include "platform/log.h"
+#include "platform/base/data_dir.h"
+#include "platform/base/log.h"
 #include "platform/mapped_store.h"
 #include "platform/sqlite_checkpointer.h"
 #include "platform/sqlite_save_file.h"

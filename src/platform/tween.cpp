@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "platform/scene_object.h"
 
 namespace tt {

@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "platform/easing.h"
-#include "platform/handle.h"
-#include "platform/inline_function.h"
-#include "platform/math.h"
-#include "platform/random.h"
+#include "platform/base/handle.h"
+#include "platform/base/inline_function.h"
+#include "platform/base/math.h"
+#include "platform/base/random.h"
 
 namespace tt {
 

@@ -14,9 +14,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/handle.h"
+#include "platform/base/handle.h"
 #include "platform/joystick.h"
-#include "platform/math.h"
+#include "platform/base/math.h"
 #include "platform/ui_elements.h"
 
 namespace tt {

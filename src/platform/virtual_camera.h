@@ -8,7 +8,7 @@
 
 #include "platform/camera_noise.h"
 #include "platform/component.h"
-#include "platform/math.h"
+#include "platform/base/math.h"
 #include "platform/reflection.h"
 
 namespace tt {

@@ -2,7 +2,7 @@
 // colour. Compound shapes are children with visuals of their own.
 #pragma once
 
-#include "platform/math.h"
+#include "platform/base/math.h"
 
 namespace tt {
 

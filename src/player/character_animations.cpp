@@ -3,7 +3,7 @@
 #include "carrying/stacker.h"
 #include "platform/animator.h"
 #include "platform/engine.h"
-#include "platform/random.h"
+#include "platform/base/random.h"
 #include "platform/scene_object.h"
 #include "player/player_controller.h"
 

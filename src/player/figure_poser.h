@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/component.h"
-#include "platform/handle.h"
-#include "platform/math.h"
+#include "platform/base/handle.h"
+#include "platform/base/math.h"
 #include "platform/reflection.h"
 
 namespace tt {

@@ -5,7 +5,7 @@
 #include "core/save_system_manager.h"
 #include "feedback/ui_controller.h"
 #include "guidance/tutorial_controller.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "platform/scene_object.h"
 
 namespace tt {

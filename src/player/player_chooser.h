@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/component.h"
-#include "platform/handle.h"
+#include "platform/base/handle.h"
 #include "platform/reflection.h"
 
 namespace tt {

@@ -16,7 +16,7 @@
 #include "platform/character_mover.h"
 #include "platform/engine.h"
 #include "platform/input.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "platform/nav_agent.h"
 #include "platform/particles.h"
 #include "platform/scene_object.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/component.h"
-#include "platform/handle.h"
-#include "platform/math.h"
+#include "platform/base/handle.h"
+#include "platform/base/math.h"
 #include "platform/reflection.h"
 #include "platform/routine.h"
 

@@ -12,7 +12,7 @@
 #include "platform/character_mover.h"
 #include "platform/engine.h"
 #include "platform/input.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"

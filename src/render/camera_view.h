@@ -2,7 +2,7 @@
 // projection that fits it to the window (portrait phones and landscape desktops).
 #pragma once
 
-#include "platform/math.h"
+#include "platform/base/math.h"
 
 namespace tt {
 class Scene;

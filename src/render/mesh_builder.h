@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/math.h"
+#include "platform/base/math.h"
 #include "platform/visual.h"
 
 namespace tt::render {

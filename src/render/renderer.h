@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/math.h"
+#include "platform/base/math.h"
 #include "render/camera_view.h"
 #include "render/font.h"
 #include "render/ui_painter.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/math.h"
+#include "platform/base/math.h"
 #include "render/font.h"
 
 namespace tt::render {

@@ -11,7 +11,7 @@
 #include "core/save_system_manager.h"
 #include "guidance/tutorial_controller.h"
 #include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
 #include "platform/tween.h"

@@ -17,8 +17,8 @@
 
 #include "core/money_receiver.h"
 #include "platform/component.h"
-#include "platform/handle.h"
-#include "platform/math.h"
+#include "platform/base/handle.h"
+#include "platform/base/math.h"
 #include "platform/reflection.h"
 #include "platform/routine.h"
 #include "platform/ui_elements.h"

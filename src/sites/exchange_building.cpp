@@ -13,7 +13,7 @@
 #include "core/save_system_manager.h"
 #include "platform/animator.h"
 #include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "platform/particles.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"

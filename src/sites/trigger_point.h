@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/component.h"
-#include "platform/handle.h"
+#include "platform/base/handle.h"
 #include "platform/reflection.h"
 #include "platform/routine.h"
 #include "platform/ui_elements.h"

@@ -8,10 +8,10 @@
 #include "analytics/tovri_events_manager.h"
 #include "platform/devices.h"
 #include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
-#include "platform/time.h"
+#include "platform/base/time.h"
 
 namespace tt {
 namespace {

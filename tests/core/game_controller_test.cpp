@@ -11,7 +11,7 @@
 #include "core/money_receiver.h"
 #include "platform/input.h"
 #include "platform/store.h"
-#include "platform/time.h"
+#include "platform/base/time.h"
 #include "platform/tween.h"
 
 namespace tt {

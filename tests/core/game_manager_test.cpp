@@ -9,7 +9,7 @@
 #include "core/game_scene_fixture.h"
 #include "platform/reflection.h"
 #include "platform/store.h"
-#include "platform/time.h"
+#include "platform/base/time.h"
 
 namespace tt {
 namespace {

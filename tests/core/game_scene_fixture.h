@@ -17,7 +17,7 @@
 #include "feedback/ui_controller.h"
 #include "level/registry.h"
 #include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
 #include "platform/ui_elements.h"

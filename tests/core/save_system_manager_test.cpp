@@ -9,7 +9,7 @@
 
 #include "core/logging.h"
 #include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "platform/store.h"
 
 namespace tt {

@@ -4,7 +4,7 @@
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
-#include "platform/time.h"
+#include "platform/base/time.h"
 #include "platform/ui_elements.h"
 
 namespace tt {

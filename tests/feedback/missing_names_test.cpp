@@ -9,7 +9,7 @@
 #include "feedback/vfx_manager.h"
 #include "platform/devices.h"
 #include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 
 namespace tt {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/audio.h"
 #include "platform/devices.h"
 #include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
 

@@ -11,10 +11,10 @@
 #include "level/level_list.h"
 #include "level/registry.h"
 #include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
-#include "platform/time.h"
+#include "platform/base/time.h"
 
 namespace tt {
 namespace {

@@ -12,7 +12,7 @@
 #include "level/level_list.h"
 #include "level/level_test_types.h"
 #include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "platform/scene.h"
 #include "platform/visual.h"
 

@@ -8,7 +8,7 @@
 #include "platform/animator.h"
 #include "platform/animator_controller.h"
 #include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "platform/scene.h"
 #include "platform/type_registration.h"
 

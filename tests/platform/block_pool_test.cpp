@@ -1,4 +1,4 @@
-#include "platform/block_pool.h"
+#include "platform/base/block_pool.h"
 
 #include <gtest/gtest.h>
 

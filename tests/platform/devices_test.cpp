@@ -17,7 +17,7 @@
 #include "platform/devices.h"
 #include "platform/engine.h"
 #include "platform/file_sdk.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "platform/openal_audio.h"
 #include "platform/particles.h"
 #include "platform/scene.h"

@@ -1,4 +1,4 @@
-#include "platform/inline_function.h"
+#include "platform/base/inline_function.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "platform/body.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
-#include "platform/random.h"
+#include "platform/base/random.h"
 #include "platform/scene.h"
 #include "platform/volume.h"
 

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "platform/sqlite_store.h"
 #include "platform/store.h"
 

@@ -10,7 +10,7 @@
 #include "level/registry.h"
 #include "platform/engine.h"
 #include "platform/input.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "platform/scene.h"
 #include "platform/ui_elements.h"
 #include "player/player_controller.h"

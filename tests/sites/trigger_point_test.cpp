@@ -8,7 +8,7 @@
 #include "carrying/action_probe.h"
 #include "core/game_scene_fixture.h"
 #include "guidance/tutorial_controller.h"
-#include "platform/time.h"
+#include "platform/base/time.h"
 
 namespace tt {
 namespace {

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "app/bot/world_view.h"
-#include "platform/handle.h"
-#include "platform/math.h"
+#include "platform/base/handle.h"
+#include "platform/base/math.h"
 
 namespace tt {
 class Engine;

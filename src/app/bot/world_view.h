@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/collision_shapes.h"
-#include "platform/handle.h"
-#include "platform/math.h"
+#include "platform/base/handle.h"
+#include "platform/base/math.h"
 
 namespace tt {
 class Engine;

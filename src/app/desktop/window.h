@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/math.h"
+#include "platform/base/math.h"
 
 struct GLFWwindow;
 

@@ -9,7 +9,7 @@
 #include "platform/devices.h"
 #include "platform/engine.h"
 #include "platform/input.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "platform/reflection.h"
 #include "platform/routine_scheduler.h"
 #include "platform/scene.h"

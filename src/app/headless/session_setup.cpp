@@ -7,7 +7,7 @@
 #include "level/level_loader.h"
 #include "level/registry.h"
 #include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "platform/scene.h"
 #include "platform/sqlite_store.h"
 

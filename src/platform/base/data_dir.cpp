@@ -1,4 +1,4 @@
-#include "platform/data_dir.h"
+#include "platform/base/data_dir.h"
 
 #include <pwd.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/math.h"
+#include "platform/base/math.h"
 
 #include <algorithm>
 
