@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/engine.h"
-#include "platform/routine_scheduler.h"
+#include "platform/routines/routine_scheduler.h"
 #include "platform/scene.h"
 
 namespace tt {

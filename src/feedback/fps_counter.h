@@ -6,7 +6,7 @@
 #include "platform/component.h"
 #include "platform/base/handle.h"
 #include "platform/reflection.h"
-#include "platform/routine.h"
+#include "platform/routines/routine.h"
 #include "platform/ui_elements.h"
 
 namespace tt {

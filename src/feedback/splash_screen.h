@@ -4,7 +4,7 @@
 
 #include "platform/component.h"
 #include "platform/reflection.h"
-#include "platform/routine.h"
+#include "platform/routines/routine.h"
 
 namespace tt {
 

@@ -2,7 +2,7 @@
 
 #include "platform/engine.h"
 #include "platform/reflection.h"
-#include "platform/routine_scheduler.h"
+#include "platform/routines/routine_scheduler.h"
 #include "platform/scene.h"
 
 namespace tt {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/base/handle.h"
-#include "platform/routine.h"
+#include "platform/routines/routine.h"
 
 namespace tt {
 

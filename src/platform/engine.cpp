@@ -6,7 +6,7 @@
 #include "platform/input.h"
 #include "platform/base/log.h"
 #include "platform/physics.h"
-#include "platform/routine_scheduler.h"
+#include "platform/routines/routine_scheduler.h"
 #include "platform/scene.h"
 #include "platform/store.h"
 #include "platform/tween.h"

@@ -10,7 +10,7 @@
 #include "platform/base/handle.h"
 #include "platform/base/math.h"
 #include "platform/reflection.h"
-#include "platform/routine.h"
+#include "platform/routines/routine.h"
 
 namespace tt {
 

@@ -20,7 +20,7 @@
 #include "platform/base/handle.h"
 #include "platform/base/math.h"
 #include "platform/reflection.h"
-#include "platform/routine.h"
+#include "platform/routines/routine.h"
 #include "platform/ui_elements.h"
 #include "player/construction_entry.h"
 

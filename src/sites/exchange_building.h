@@ -13,7 +13,7 @@
 #include "platform/component.h"
 #include "platform/base/handle.h"
 #include "platform/reflection.h"
-#include "platform/routine.h"
+#include "platform/routines/routine.h"
 
 namespace tt {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/engine.h"
-#include "platform/routine_scheduler.h"
+#include "platform/routines/routine_scheduler.h"
 #include "platform/scene.h"
 
 namespace tt {

@@ -11,7 +11,7 @@
 #include "platform/input.h"
 #include "platform/base/log.h"
 #include "platform/reflection.h"
-#include "platform/routine_scheduler.h"
+#include "platform/routines/routine_scheduler.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
 #include "platform/store.h"

@@ -15,7 +15,7 @@
 #include "platform/engine.h"
 #include "platform/base/handle.h"
 #include "platform/base/log.h"
-#include "platform/routine_scheduler.h"
+#include "platform/routines/routine_scheduler.h"
 #include "platform/scene.h"
 #include "platform/tween.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/base/handle.h"
-#include "platform/routine.h"
+#include "platform/routines/routine.h"
 
 namespace tt {
 
