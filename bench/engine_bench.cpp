@@ -1,9 +1,9 @@
 // Update dispatch and routine resume costs of the engine core.
 #include <benchmark/benchmark.h>
 
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "platform/routines/routine_scheduler.h"
-#include "platform/scene.h"
+#include "platform/scene/scene.h"
 
 namespace tt {
 namespace {

@@ -9,7 +9,7 @@
 #include "core/game_types.h"
 #include "level/level_list.h"
 #include "level/registry.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 
 namespace tt::bench {
 

@@ -17,9 +17,9 @@
 
 #include "app/bot/autopilot.h"
 #include "game_level.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "platform/base/log.h"
-#include "platform/scene.h"
+#include "platform/scene/scene.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "carrying/stacker.h"
 #include "carrying/wobblinger.h"
 #include "core/game_controller.h"
-#include "platform/engine.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
 
 namespace tt {
 namespace {

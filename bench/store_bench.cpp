@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/save_system_manager.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "platform/sqlite_store.h"
 #include "platform/store.h"
 #include "temp_dir.h"

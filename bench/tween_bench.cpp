@@ -7,8 +7,8 @@
 #include <new>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/scene.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/scene.h"
 #include "platform/tween.h"
 
 namespace {

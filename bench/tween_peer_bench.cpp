@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "peer_ratio.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "platform/base/handle.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
 #include "platform/tween.h"
 
 namespace tt {

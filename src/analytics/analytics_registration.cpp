@@ -1,7 +1,7 @@
 #include "analytics/analytics_registration.h"
 
 #include "analytics/tovri_events_manager.h"
-#include "platform/type_registration.h"
+#include "platform/scene/type_registration.h"
 
 namespace tt {
 

@@ -1,9 +1,9 @@
 #include "camera/camera_controller.h"
 
 #include "camera/orbicam_controller.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "platform/base/log.h"
-#include "platform/scene_object.h"
+#include "platform/scene/scene_object.h"
 #include "platform/virtual_camera.h"
 
 namespace tt {

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "camera/camera_helper.h"
-#include "platform/component.h"
+#include "platform/scene/component.h"
 #include "platform/base/handle.h"
 #include "platform/base/math.h"
-#include "platform/reflection.h"
+#include "platform/scene/reflection.h"
 
 namespace tt {
 

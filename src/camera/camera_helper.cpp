@@ -1,6 +1,6 @@
 #include "camera/camera_helper.h"
 
-#include "platform/scene_object.h"
+#include "platform/scene/scene_object.h"
 #include "platform/virtual_camera.h"
 
 namespace tt {

@@ -1,8 +1,8 @@
 #include "camera/camera_looker.h"
 
 #include "platform/camera_rig.h"
-#include "platform/engine.h"
-#include "platform/scene_object.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/scene_object.h"
 
 namespace tt {
 

@@ -1,8 +1,8 @@
 // Keeps its object facing the main camera (labels, price boxes).
 #pragma once
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/scene/component.h"
+#include "platform/scene/reflection.h"
 
 namespace tt {
 

@@ -4,7 +4,7 @@
 #include "camera/camera_looker.h"
 #include "camera/indicator.h"
 #include "camera/orbicam_controller.h"
-#include "platform/type_registration.h"
+#include "platform/scene/type_registration.h"
 
 namespace tt {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "camera/camera_helper.h"
-#include "platform/component.h"
+#include "platform/scene/component.h"
 #include "platform/base/handle.h"
-#include "platform/reflection.h"
+#include "platform/scene/reflection.h"
 #include "platform/routines/routine.h"
 
 namespace tt {

@@ -5,7 +5,7 @@
 #include "carrying/resource_spawner_controller.h"
 #include "carrying/stacker.h"
 #include "carrying/wobblinger.h"
-#include "platform/type_registration.h"
+#include "platform/scene/type_registration.h"
 
 namespace tt {
 

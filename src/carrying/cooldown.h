@@ -7,9 +7,9 @@
 // a cancel clears it, so the next activation starts a fresh fill from 0.
 #pragma once
 
-#include "platform/component.h"
+#include "platform/scene/component.h"
 #include "platform/base/handle.h"
-#include "platform/reflection.h"
+#include "platform/scene/reflection.h"
 #include "platform/routines/routine.h"
 #include "platform/ui_elements.h"
 

@@ -6,9 +6,9 @@
 #include "carrying/resource_spawner_controller.h"
 #include "carrying/stacker.h"
 #include "core/game_manager.h"
-#include "platform/engine.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
 #include "platform/tween.h"
 #include "platform/volume.h"
 

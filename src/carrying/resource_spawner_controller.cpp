@@ -4,8 +4,8 @@
 #include "carrying/stacker.h"
 #include "core/game_controller.h"
 #include "platform/base/log.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
 #include "player/player_chooser.h"
 
 namespace tt {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "platform/base/math.h"
-#include "platform/scene_object.h"
+#include "platform/scene/scene_object.h"
 #include "platform/base/time.h"
 
 namespace tt {

@@ -4,7 +4,7 @@
 
 #include "core/game_controller.h"
 #include "core/game_manager.h"
-#include "platform/type_registration.h"
+#include "platform/scene/type_registration.h"
 
 namespace tt {
 

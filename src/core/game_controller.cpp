@@ -7,10 +7,10 @@
 #include "core/game_manager.h"
 #include "core/saturated_add.h"
 #include "core/save_system_manager.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "platform/input.h"
 #include "platform/base/log.h"
-#include "platform/scene_object.h"
+#include "platform/scene/scene_object.h"
 #include "platform/base/time.h"
 #include "platform/tween.h"
 

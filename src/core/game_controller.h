@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "core/money_receiver.h"
-#include "platform/component.h"
+#include "platform/scene/component.h"
 #include "platform/easing.h"
 #include "platform/base/handle.h"
 #include "platform/base/math.h"
-#include "platform/reflection.h"
+#include "platform/scene/reflection.h"
 #include "platform/routines/routine.h"
 
 namespace tt {

@@ -9,9 +9,9 @@
 #include "platform/particles.h"
 #include "player/player_controller.h"
 
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "platform/base/log.h"
-#include "platform/scene_object.h"
+#include "platform/scene/scene_object.h"
 #include "platform/base/time.h"
 
 namespace tt {

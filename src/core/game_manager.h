@@ -12,9 +12,9 @@
 #include "feedback/audio_manager.h"
 #include "feedback/haptic_manager.h"
 #include "feedback/vfx_manager.h"
-#include "platform/component.h"
+#include "platform/scene/component.h"
 #include "platform/base/handle.h"
-#include "platform/reflection.h"
+#include "platform/scene/reflection.h"
 #include "platform/ui_elements.h"
 
 namespace tt {

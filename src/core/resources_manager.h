@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/base/handle.h"
-#include "platform/reflection.h"
+#include "platform/scene/reflection.h"
 
 namespace tt {
 

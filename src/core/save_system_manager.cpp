@@ -1,7 +1,7 @@
 #include "core/save_system_manager.h"
 
 #include "core/logging.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "platform/base/log.h"
 #include "platform/store.h"
 

@@ -3,7 +3,7 @@
 // read the fields each time, so an upgrade or a speed-up is seen at once.
 #pragma once
 
-#include "platform/reflection.h"
+#include "platform/scene/reflection.h"
 
 namespace tt {
 

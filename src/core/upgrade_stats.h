@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/base/handle.h"
-#include "platform/reflection.h"
-#include "platform/scene_object.h"
+#include "platform/scene/reflection.h"
+#include "platform/scene/scene_object.h"
 
 namespace tt {
 

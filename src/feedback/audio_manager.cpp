@@ -2,8 +2,8 @@
 
 #include "core/game_manager.h"
 #include "platform/base/log.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
 
 namespace tt {
 

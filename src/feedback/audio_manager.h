@@ -10,7 +10,7 @@
 
 #include "platform/audio.h"
 #include "platform/base/handle.h"
-#include "platform/reflection.h"
+#include "platform/scene/reflection.h"
 
 namespace tt {
 

@@ -7,7 +7,7 @@
 #include "feedback/ui_controller.h"
 #include "feedback/upgrade_btn.h"
 #include "feedback/upgrade_panel.h"
-#include "platform/type_registration.h"
+#include "platform/scene/type_registration.h"
 
 namespace tt {
 

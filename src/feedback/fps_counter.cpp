@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/scene_object.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/scene_object.h"
 
 namespace tt {
 

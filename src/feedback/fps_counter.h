@@ -3,9 +3,9 @@
 // It can also set the platform's target frame rate at start.
 #pragma once
 
-#include "platform/component.h"
+#include "platform/scene/component.h"
 #include "platform/base/handle.h"
-#include "platform/reflection.h"
+#include "platform/scene/reflection.h"
 #include "platform/routines/routine.h"
 #include "platform/ui_elements.h"
 

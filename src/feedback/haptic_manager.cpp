@@ -4,7 +4,7 @@
 #include "feedback/in_game_panel.h"
 #include "feedback/ui_controller.h"
 #include "platform/devices.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "platform/base/log.h"
 
 namespace tt {

@@ -3,9 +3,9 @@
 #include "core/calc_utils.h"
 #include "core/game_manager.h"
 #include "core/save_system_manager.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "platform/base/log.h"
-#include "platform/scene_object.h"
+#include "platform/scene/scene_object.h"
 #include "platform/tween.h"
 
 namespace tt {

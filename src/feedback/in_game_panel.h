@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "feedback/material_hud_box.h"
-#include "platform/component.h"
+#include "platform/scene/component.h"
 #include "platform/base/handle.h"
 #include "platform/joystick.h"
-#include "platform/reflection.h"
+#include "platform/scene/reflection.h"
 
 namespace tt {
 

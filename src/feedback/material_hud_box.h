@@ -2,9 +2,9 @@
 // as a whole; the number is a text label somewhere inside it.
 #pragma once
 
-#include "platform/component.h"
+#include "platform/scene/component.h"
 #include "platform/base/handle.h"
-#include "platform/reflection.h"
+#include "platform/scene/reflection.h"
 #include "platform/ui_elements.h"
 
 namespace tt {

@@ -1,6 +1,6 @@
 #include "feedback/splash_screen.h"
 
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 
 namespace tt {
 

@@ -2,8 +2,8 @@
 // over to the game level, replacing itself.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/scene/component.h"
+#include "platform/scene/reflection.h"
 #include "platform/routines/routine.h"
 
 namespace tt {

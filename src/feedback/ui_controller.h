@@ -4,9 +4,9 @@
 #pragma once
 
 #include "feedback/in_game_panel.h"
-#include "platform/component.h"
+#include "platform/scene/component.h"
 #include "platform/base/handle.h"
-#include "platform/reflection.h"
+#include "platform/scene/reflection.h"
 
 namespace tt {
 

@@ -4,10 +4,10 @@
 
 #include "core/game_manager.h"
 #include "feedback/upgrade_panel.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "platform/base/log.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
 #include "platform/tween.h"
 
 namespace tt {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/upgrade_stats.h"
-#include "platform/component.h"
+#include "platform/scene/component.h"
 #include "platform/base/handle.h"
 #include "platform/base/math.h"
-#include "platform/reflection.h"
+#include "platform/scene/reflection.h"
 #include "platform/ui_elements.h"
 
 namespace tt {

@@ -6,8 +6,8 @@
 #include "feedback/upgrade_btn.h"
 #include "platform/animator.h"
 #include "platform/base/log.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
 
 namespace tt {
 

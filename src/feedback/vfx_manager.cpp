@@ -1,9 +1,9 @@
 #include "feedback/vfx_manager.h"
 
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "platform/base/log.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
 
 namespace tt {
 

@@ -7,7 +7,7 @@
 
 #include "platform/base/handle.h"
 #include "platform/base/math.h"
-#include "platform/reflection.h"
+#include "platform/scene/reflection.h"
 
 namespace tt {
 

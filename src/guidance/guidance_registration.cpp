@@ -2,7 +2,7 @@
 
 #include "guidance/tutorial_controller.h"
 #include "guidance/tutorial_point.h"
-#include "platform/type_registration.h"
+#include "platform/scene/type_registration.h"
 
 namespace tt {
 

@@ -6,8 +6,8 @@
 #include "camera/indicator.h"
 #include "core/game_controller.h"
 #include "core/save_system_manager.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
 #include "player/player_controller.h"
 
 namespace tt {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "guidance/tutorial_point.h"
-#include "platform/component.h"
+#include "platform/scene/component.h"
 #include "platform/base/handle.h"
-#include "platform/reflection.h"
+#include "platform/scene/reflection.h"
 
 namespace tt {
 

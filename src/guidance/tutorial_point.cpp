@@ -1,7 +1,7 @@
 #include "guidance/tutorial_point.h"
 
 #include "camera/orbicam_controller.h"
-#include "platform/scene_object.h"
+#include "platform/scene/scene_object.h"
 
 namespace tt {
 

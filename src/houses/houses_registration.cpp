@@ -1,6 +1,6 @@
 #include "houses/houses_registration.h"
 
-#include "platform/type_registration.h"
+#include "platform/scene/type_registration.h"
 
 namespace tt {
 

@@ -6,8 +6,8 @@
 #include "level/data_error.h"
 #include "level/field_reader.h"
 #include "level/field_writer.h"
-#include "platform/component.h"
-#include "platform/scene_object.h"
+#include "platform/scene/component.h"
+#include "platform/scene/scene_object.h"
 
 namespace tt {
 

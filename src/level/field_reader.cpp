@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string_view>
 
-#include "platform/component.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
+#include "platform/scene/component.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
 
 namespace tt::leveldata {
 

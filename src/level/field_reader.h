@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "level/data_error.h"
-#include "platform/reflection.h"
+#include "platform/scene/reflection.h"
 
 namespace tt {
 class Scene;

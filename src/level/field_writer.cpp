@@ -1,6 +1,6 @@
 #include "level/field_writer.h"
 
-#include "platform/scene_object.h"
+#include "platform/scene/scene_object.h"
 
 namespace tt::leveldata {
 

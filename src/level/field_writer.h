@@ -6,7 +6,7 @@
 #include <string>
 
 #include "level/data_error.h"
-#include "platform/reflection.h"
+#include "platform/scene/reflection.h"
 
 namespace tt::leveldata {
 

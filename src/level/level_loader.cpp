@@ -12,13 +12,13 @@
 
 #include "level/data_error.h"
 #include "level/field_reader.h"
-#include "platform/component.h"
-#include "platform/engine.h"
+#include "platform/scene/component.h"
+#include "platform/scene/engine.h"
 #include "platform/base/log.h"
-#include "platform/reflection.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
-#include "platform/visual.h"
+#include "platform/scene/reflection.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
+#include "platform/scene/visual.h"
 
 namespace tt {
 

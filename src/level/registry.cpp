@@ -3,9 +3,9 @@
 #include "level/field_writer.h"
 #include "platform/animation_types.h"
 #include "platform/camera_types.h"
-#include "platform/component.h"
+#include "platform/scene/component.h"
 #include "platform/physics_types.h"
-#include "platform/reflection.h"
+#include "platform/scene/reflection.h"
 #include "platform/ui_types.h"
 
 namespace tt {

@@ -2,7 +2,7 @@
 
 #include "platform/animator.h"
 #include "platform/animator_controller.h"
-#include "platform/type_registration.h"
+#include "platform/scene/type_registration.h"
 
 namespace tt {
 

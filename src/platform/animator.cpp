@@ -6,9 +6,9 @@
 #include <variant>
 
 #include "platform/animation.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "platform/base/log.h"
-#include "platform/scene_object.h"
+#include "platform/scene/scene_object.h"
 
 namespace tt {
 

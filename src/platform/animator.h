@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "platform/animator_controller.h"
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/scene/component.h"
+#include "platform/scene/reflection.h"
 
 namespace tt {
 

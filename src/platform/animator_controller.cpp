@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/base/log.h"
-#include "platform/scene_object.h"
+#include "platform/scene/scene_object.h"
 
 namespace tt {
 

@@ -5,9 +5,9 @@
 #include <deque>
 
 #include "platform/devices.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "platform/base/log.h"
-#include "platform/scene_object.h"
+#include "platform/scene/scene_object.h"
 
 namespace tt {
 namespace {

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/scene/component.h"
+#include "platform/scene/reflection.h"
 
 namespace tt {
 

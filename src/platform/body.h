@@ -5,7 +5,7 @@
 // it moves along (a car's nose) needs a Body of its own.
 #pragma once
 
-#include "platform/component.h"
+#include "platform/scene/component.h"
 #include "platform/physics.h"
 
 namespace tt {

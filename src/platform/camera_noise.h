@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "platform/component.h"
+#include "platform/scene/component.h"
 #include "platform/base/math.h"
-#include "platform/reflection.h"
+#include "platform/scene/reflection.h"
 
 namespace tt {
 

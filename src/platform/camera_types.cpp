@@ -2,7 +2,7 @@
 
 #include "platform/camera_brain.h"
 #include "platform/camera_noise.h"
-#include "platform/type_registration.h"
+#include "platform/scene/type_registration.h"
 #include "platform/virtual_camera.h"
 
 namespace tt {

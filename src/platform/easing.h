@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/reflection.h"
+#include "platform/scene/reflection.h"
 
 namespace tt {
 

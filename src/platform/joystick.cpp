@@ -1,8 +1,8 @@
 #include "platform/joystick.h"
 
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "platform/input.h"
-#include "platform/scene_object.h"
+#include "platform/scene/scene_object.h"
 
 namespace tt {
 

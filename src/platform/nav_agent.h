@@ -6,10 +6,10 @@
 // while enabled. The level keeps its paths clear: it does not avoid volumes.
 #pragma once
 
-#include "platform/component.h"
+#include "platform/scene/component.h"
 #include "platform/base/math.h"
 #include "platform/physics.h"
-#include "platform/reflection.h"
+#include "platform/scene/reflection.h"
 
 namespace tt {
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/component.h"
+#include "platform/scene/component.h"
 #include "platform/base/math.h"
-#include "platform/reflection.h"
+#include "platform/scene/reflection.h"
 
 namespace tt {
 

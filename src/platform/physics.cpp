@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cassert>
 
-#include "platform/component.h"
-#include "platform/engine.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
+#include "platform/scene/component.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
 #include "platform/volume.h"
 
 namespace tt {

@@ -3,7 +3,7 @@
 #include "platform/body.h"
 #include "platform/character_mover.h"
 #include "platform/nav_agent.h"
-#include "platform/type_registration.h"
+#include "platform/scene/type_registration.h"
 #include "platform/volume.h"
 
 namespace tt {

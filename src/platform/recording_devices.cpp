@@ -5,7 +5,7 @@
 
 #include "platform/audio.h"
 #include "platform/particles.h"
-#include "platform/scene_object.h"
+#include "platform/scene/scene_object.h"
 
 namespace tt {
 namespace {

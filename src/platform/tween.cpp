@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "platform/base/log.h"
-#include "platform/scene_object.h"
+#include "platform/scene/scene_object.h"
 
 namespace tt {
 

@@ -4,8 +4,8 @@
 
 #include "platform/input.h"
 #include "platform/joystick.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
 
 namespace tt {
 

@@ -3,7 +3,7 @@
 #include "platform/audio.h"
 #include "platform/joystick.h"
 #include "platform/particles.h"
-#include "platform/type_registration.h"
+#include "platform/scene/type_registration.h"
 #include "platform/ui_elements.h"
 
 namespace tt {

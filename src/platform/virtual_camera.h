@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "platform/camera_noise.h"
-#include "platform/component.h"
+#include "platform/scene/component.h"
 #include "platform/base/math.h"
-#include "platform/reflection.h"
+#include "platform/scene/reflection.h"
 
 namespace tt {
 

@@ -17,8 +17,8 @@
 #include <string_view>
 
 #include "platform/collision_shapes.h"
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/scene/component.h"
+#include "platform/scene/reflection.h"
 
 namespace tt {
 

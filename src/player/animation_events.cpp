@@ -1,7 +1,7 @@
 #include "player/animation_events.h"
 
 #include "core/game_manager.h"
-#include "platform/scene_object.h"
+#include "platform/scene/scene_object.h"
 #include "player/player_controller.h"
 
 namespace tt {

@@ -2,7 +2,7 @@
 // the player's hammer strikes.
 #pragma once
 
-#include "platform/component.h"
+#include "platform/scene/component.h"
 
 namespace tt {
 

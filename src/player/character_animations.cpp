@@ -2,9 +2,9 @@
 
 #include "carrying/stacker.h"
 #include "platform/animator.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "platform/base/random.h"
-#include "platform/scene_object.h"
+#include "platform/scene/scene_object.h"
 #include "player/player_controller.h"
 
 namespace tt {

@@ -4,9 +4,9 @@
 // has two set-ups, the normal one and the one for pushing the cart.
 #pragma once
 
-#include "platform/component.h"
+#include "platform/scene/component.h"
 #include "platform/base/handle.h"
-#include "platform/reflection.h"
+#include "platform/scene/reflection.h"
 
 namespace tt {
 

@@ -1,6 +1,6 @@
 #include "player/construction_entry.h"
 
-#include "platform/scene_object.h"
+#include "platform/scene/scene_object.h"
 
 namespace tt {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/animator.h"
-#include "platform/scene_object.h"
+#include "platform/scene/scene_object.h"
 
 namespace tt {
 

@@ -2,7 +2,7 @@
 
 #include "core/game_controller.h"
 #include "platform/nav_agent.h"
-#include "platform/scene_object.h"
+#include "platform/scene/scene_object.h"
 #include "player/character_animations.h"
 #include "player/guide_leader.h"
 #include "player/player_controller.h"

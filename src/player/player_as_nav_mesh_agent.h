@@ -3,9 +3,9 @@
 // point, then hands control back to the player.
 #pragma once
 
-#include "platform/component.h"
+#include "platform/scene/component.h"
 #include "platform/base/handle.h"
-#include "platform/reflection.h"
+#include "platform/scene/reflection.h"
 
 namespace tt {
 

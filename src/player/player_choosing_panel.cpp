@@ -1,7 +1,7 @@
 #include "player/player_choosing_panel.h"
 
 #include "platform/animator.h"
-#include "platform/scene_object.h"
+#include "platform/scene/scene_object.h"
 #include "player/player_chooser.h"
 
 namespace tt {

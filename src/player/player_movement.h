@@ -6,10 +6,10 @@
 // moving for a while.
 #pragma once
 
-#include "platform/component.h"
+#include "platform/scene/component.h"
 #include "platform/base/handle.h"
 #include "platform/base/math.h"
-#include "platform/reflection.h"
+#include "platform/scene/reflection.h"
 #include "platform/routines/routine.h"
 
 namespace tt {

@@ -1,6 +1,6 @@
 #include "player/player_registration.h"
 
-#include "platform/type_registration.h"
+#include "platform/scene/type_registration.h"
 #include "player/animation_events.h"
 #include "player/char_animation_event_controller.h"
 #include "player/character_animations.h"

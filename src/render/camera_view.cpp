@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/camera_brain.h"
-#include "platform/scene.h"
+#include "platform/scene/scene.h"
 
 namespace tt::render {
 namespace {

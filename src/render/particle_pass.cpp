@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "platform/particles.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
-#include "platform/visual.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
+#include "platform/scene/visual.h"
 
 namespace tt::render {
 namespace {

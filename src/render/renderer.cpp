@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <map>
 
-#include "platform/scene.h"
+#include "platform/scene/scene.h"
 #include "render/gl.h"
 #include "render/mesh_builder.h"
 #include "render/particle_pass.h"

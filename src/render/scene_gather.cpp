@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "platform/scene.h"
+#include "platform/scene/scene.h"
 
 namespace tt::render {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/base/math.h"
-#include "platform/visual.h"
+#include "platform/scene/visual.h"
 
 namespace tt {
 class Scene;

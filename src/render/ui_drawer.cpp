@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "platform/joystick.h"
-#include "platform/scene_object.h"
+#include "platform/scene/scene_object.h"
 #include "platform/ui.h"
 #include "render/renderer.h"
 #include "render/ui_painter.h"

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "core/money_receiver.h"
-#include "platform/component.h"
+#include "platform/scene/component.h"
 #include "platform/base/handle.h"
 #include "platform/base/math.h"
-#include "platform/reflection.h"
+#include "platform/scene/reflection.h"
 #include "platform/routines/routine.h"
 #include "platform/ui_elements.h"
 #include "player/construction_entry.h"

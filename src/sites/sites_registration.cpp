@@ -1,7 +1,7 @@
 #include "sites/sites_registration.h"
 
-#include "platform/scene_object.h"
-#include "platform/type_registration.h"
+#include "platform/scene/scene_object.h"
+#include "platform/scene/type_registration.h"
 #include "sites/construction.h"
 #include "sites/exchange_building.h"
 #include "sites/trigger_point.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "guidance/tutorial_controller.h"
-#include "platform/engine.h"
-#include "platform/scene_object.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/scene_object.h"
 #include "platform/tween.h"
 
 namespace tt {

@@ -4,7 +4,7 @@
 #include "core/game_controller.h"
 #include "feedback/upgrade_panel.h"
 #include "platform/easing.h"
-#include "platform/scene_object.h"
+#include "platform/scene/scene_object.h"
 
 namespace tt {
 

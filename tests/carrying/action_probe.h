@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/reflection.h"
-#include "platform/scene.h"
-#include "platform/type_registration.h"
+#include "platform/scene/component.h"
+#include "platform/scene/reflection.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/type_registration.h"
 
 namespace tt {
 

@@ -14,10 +14,10 @@
 #include "guidance/tutorial_controller.h"
 #include "level/level_loader.h"
 #include "level/registry.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "platform/base/log.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
 #include "platform/ui_elements.h"
 #include "sites/trigger_point.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/game_scene_fixture.h"
-#include "platform/reflection.h"
+#include "platform/scene/reflection.h"
 #include "platform/store.h"
 #include "platform/base/time.h"
 

@@ -16,10 +16,10 @@
 #include "feedback/material_hud_box.h"
 #include "feedback/ui_controller.h"
 #include "level/registry.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "platform/base/log.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
 #include "platform/ui_elements.h"
 
 namespace tt {

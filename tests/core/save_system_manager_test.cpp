@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/logging.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "platform/base/log.h"
 #include "platform/store.h"
 

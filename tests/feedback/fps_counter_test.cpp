@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "feedback/fps_counter.h"
-#include "platform/engine.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
 #include "platform/base/time.h"
 #include "platform/ui_elements.h"
 

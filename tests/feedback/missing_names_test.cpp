@@ -8,7 +8,7 @@
 #include "feedback/haptic_manager.h"
 #include "feedback/vfx_manager.h"
 #include "platform/devices.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "platform/base/log.h"
 
 namespace tt {

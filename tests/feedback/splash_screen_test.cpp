@@ -10,10 +10,10 @@
 #include "feedback/ui_controller.h"
 #include "level/level_list.h"
 #include "level/registry.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "platform/base/log.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
 #include "platform/base/time.h"
 
 namespace tt {

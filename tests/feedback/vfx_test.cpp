@@ -4,10 +4,10 @@
 #include "feedback/vfx_manager.h"
 #include "level/registry.h"
 #include "platform/devices.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "platform/particles.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
 
 namespace tt {
 namespace {

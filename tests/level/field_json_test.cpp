@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "level/level_test_types.h"
-#include "platform/engine.h"
-#include "platform/scene.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/scene.h"
 
 namespace tt::leveltest {
 namespace {

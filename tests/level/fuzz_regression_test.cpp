@@ -17,9 +17,9 @@
 #include "level/level_loader.h"
 #include "level/level_test_types.h"
 #include "level/registry.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "platform/base/log.h"
-#include "platform/scene.h"
+#include "platform/scene/scene.h"
 
 namespace tt {
 namespace {

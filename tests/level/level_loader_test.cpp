@@ -11,10 +11,10 @@
 #include "level/field_json.h"
 #include "level/level_list.h"
 #include "level/level_test_types.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "platform/base/log.h"
-#include "platform/scene.h"
-#include "platform/visual.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/visual.h"
 
 namespace tt::leveltest {
 namespace {

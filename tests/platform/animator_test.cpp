@@ -7,10 +7,10 @@
 #include "platform/animation_types.h"
 #include "platform/animator.h"
 #include "platform/animator_controller.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "platform/base/log.h"
-#include "platform/scene.h"
-#include "platform/type_registration.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/type_registration.h"
 
 namespace tt {
 namespace {

@@ -6,8 +6,8 @@
 #include "platform/camera_noise.h"
 #include "platform/camera_rig.h"
 #include "platform/camera_types.h"
-#include "platform/engine.h"
-#include "platform/scene.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/scene.h"
 #include "platform/virtual_camera.h"
 
 namespace tt {

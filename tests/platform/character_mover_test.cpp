@@ -5,9 +5,9 @@
 
 #include "platform/body.h"
 #include "platform/character_mover.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "platform/physics.h"
-#include "platform/scene.h"
+#include "platform/scene/scene.h"
 #include "platform/volume.h"
 
 namespace tt {

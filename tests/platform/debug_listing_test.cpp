@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "platform/routines/routine_scheduler.h"
-#include "platform/scene.h"
+#include "platform/scene/scene.h"
 #include "platform/tween.h"
 
 namespace tt {

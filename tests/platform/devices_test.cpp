@@ -15,12 +15,12 @@
 
 #include "platform/audio.h"
 #include "platform/devices.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "platform/file_sdk.h"
 #include "platform/base/log.h"
 #include "platform/openal_audio.h"
 #include "platform/particles.h"
-#include "platform/scene.h"
+#include "platform/scene/scene.h"
 
 namespace tt {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "platform/input.h"
 #include "platform/joystick.h"
-#include "platform/scene.h"
+#include "platform/scene/scene.h"
 #include "platform/ui.h"
 #include "platform/ui_elements.h"
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "platform/nav_agent.h"
 #include "platform/physics.h"
-#include "platform/scene.h"
+#include "platform/scene/scene.h"
 #include "platform/volume.h"
 
 namespace tt {

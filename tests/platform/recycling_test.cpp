@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/scene.h"
-#include "platform/visual.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/visual.h"
 #include "platform/volume.h"
 
 namespace tt {

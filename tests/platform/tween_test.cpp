@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/scene.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/scene.h"
 #include "platform/tween.h"
 
 namespace tt {

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "platform/input.h"
-#include "platform/reflection.h"
-#include "platform/scene.h"
-#include "platform/type_registration.h"
+#include "platform/scene/reflection.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/type_registration.h"
 #include "platform/ui.h"
 #include "platform/ui_elements.h"
 #include "platform/ui_types.h"

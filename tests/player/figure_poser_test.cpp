@@ -7,9 +7,9 @@
 #include "platform/animation_types.h"
 #include "platform/animator.h"
 #include "platform/animator_controller.h"
-#include "platform/engine.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
 #include "player/figure_poser.h"
 
 namespace tt {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/game_controller.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "platform/input.h"
 #include "platform/tween.h"
 #include "player/construction_entry.h"

@@ -8,10 +8,10 @@
 #include "guidance/tutorial_controller.h"
 #include "level/level_loader.h"
 #include "level/registry.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "platform/input.h"
 #include "platform/base/log.h"
-#include "platform/scene.h"
+#include "platform/scene/scene.h"
 #include "platform/ui_elements.h"
 #include "player/player_controller.h"
 

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <memory>
 
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "platform/particles.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
-#include "platform/visual.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
+#include "platform/scene/visual.h"
 
 namespace tt::render {
 namespace {

@@ -5,10 +5,10 @@
 #include <limits>
 
 #include "platform/camera_rig.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "platform/input.h"
-#include "platform/reflection.h"
-#include "platform/scene_object.h"
+#include "platform/scene/reflection.h"
+#include "platform/scene/scene_object.h"
 #include "platform/ui.h"
 #include "platform/ui_elements.h"
 #include "player/player_chooser.h"

@@ -1,6 +1,6 @@
 #include "app/bot/bot_run.h"
 
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 
 namespace tt::bot {
 

@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/component.h"
-#include "platform/engine.h"
-#include "platform/scene.h"
-#include "platform/visual.h"
+#include "platform/scene/component.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/visual.h"
 
 namespace tt::desktop {
 namespace {

@@ -7,13 +7,13 @@
 
 #include "level/field_json.h"
 #include "platform/devices.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "platform/input.h"
 #include "platform/base/log.h"
-#include "platform/reflection.h"
+#include "platform/scene/reflection.h"
 #include "platform/routines/routine_scheduler.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
 #include "platform/store.h"
 #include "platform/tween.h"
 

@@ -6,9 +6,9 @@
 #include "level/level_list.h"
 #include "level/level_loader.h"
 #include "level/registry.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "platform/base/log.h"
-#include "platform/scene.h"
+#include "platform/scene/scene.h"
 #include "platform/sqlite_store.h"
 
 namespace tt::headless {

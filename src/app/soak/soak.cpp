@@ -12,11 +12,11 @@
 #include "core/game_types.h"
 #include "level/level_list.h"
 #include "level/registry.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "platform/base/handle.h"
 #include "platform/base/log.h"
 #include "platform/routines/routine_scheduler.h"
-#include "platform/scene.h"
+#include "platform/scene/scene.h"
 #include "platform/tween.h"
 
 namespace tt::soak {

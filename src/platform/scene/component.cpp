@@ -1,9 +1,9 @@
-#include "platform/component.h"
+#include "platform/scene/component.h"
 
-#include "platform/engine.h"
-#include "platform/reflection.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/reflection.h"
 #include "platform/routines/routine_scheduler.h"
-#include "platform/scene.h"
+#include "platform/scene/scene.h"
 
 namespace tt {
 

@@ -1,10 +1,10 @@
-#include "platform/scene_object.h"
+#include "platform/scene/scene_object.h"
 
 #include <algorithm>
 #include <cassert>
 
-#include "platform/scene.h"
-#include "platform/visual.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/visual.h"
 
 namespace tt {
 

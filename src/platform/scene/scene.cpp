@@ -1,10 +1,10 @@
-#include "platform/scene.h"
+#include "platform/scene/scene.h"
 
 #include <algorithm>
 #include <cassert>
 
-#include "platform/engine.h"
-#include "platform/visual.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/visual.h"
 
 // Kept storage is poisoned, so that the address sanitizer still reports a
 // use after destruction although the memory was not freed.

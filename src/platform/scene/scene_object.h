@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/component.h"
+#include "platform/scene/component.h"
 #include "platform/base/handle.h"
 #include "platform/base/math.h"
 

@@ -1,4 +1,4 @@
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 
 #include "platform/animation.h"
 #include "platform/camera_rig.h"
@@ -7,7 +7,7 @@
 #include "platform/base/log.h"
 #include "platform/physics.h"
 #include "platform/routines/routine_scheduler.h"
-#include "platform/scene.h"
+#include "platform/scene/scene.h"
 #include "platform/store.h"
 #include "platform/tween.h"
 #include "platform/ui.h"

@@ -14,7 +14,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "platform/reflection.h"
+#include "platform/scene/reflection.h"
 
 namespace tt {
 

@@ -1,12 +1,12 @@
-#include "platform/reflection.h"
+#include "platform/scene/reflection.h"
 
 #include <deque>
 #include <unordered_map>
 
-#include "platform/component.h"
+#include "platform/scene/component.h"
 #include "platform/base/log.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
 
 namespace tt {
 
