@@ -9,7 +9,7 @@
 
 #include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
-#include "platform/tween.h"
+#include "platform/tweens/tween.h"
 
 namespace {
 std::atomic<long> gAllocations{0};

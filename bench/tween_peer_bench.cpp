@@ -17,7 +17,7 @@
 #include "platform/base/handle.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
-#include "platform/tween.h"
+#include "platform/tweens/tween.h"
 
 namespace tt {
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
-#include "platform/tween.h"
+#include "platform/tweens/tween.h"
 #include "platform/volume.h"
 
 namespace tt {

@@ -10,7 +10,7 @@
 #include "platform/base/random.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
-#include "platform/tween.h"
+#include "platform/tweens/tween.h"
 #include "platform/scene/visual.h"
 
 namespace tt {

@@ -12,7 +12,7 @@
 #include "platform/base/log.h"
 #include "platform/scene/scene_object.h"
 #include "platform/base/time.h"
-#include "platform/tween.h"
+#include "platform/tweens/tween.h"
 
 namespace tt {
 

@@ -9,7 +9,7 @@
 
 #include "core/money_receiver.h"
 #include "platform/scene/component.h"
-#include "platform/easing.h"
+#include "platform/tweens/easing.h"
 #include "platform/base/handle.h"
 #include "platform/base/math.h"
 #include "platform/scene/reflection.h"

@@ -6,7 +6,7 @@
 #include "platform/scene/engine.h"
 #include "platform/base/log.h"
 #include "platform/scene/scene_object.h"
-#include "platform/tween.h"
+#include "platform/tweens/tween.h"
 
 namespace tt {
 

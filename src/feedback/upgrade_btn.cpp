@@ -8,7 +8,7 @@
 #include "platform/base/log.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
-#include "platform/tween.h"
+#include "platform/tweens/tween.h"
 
 namespace tt {
 

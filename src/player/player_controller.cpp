@@ -20,7 +20,7 @@
 #include "platform/nav_agent.h"
 #include "platform/particles.h"
 #include "platform/scene/scene_object.h"
-#include "platform/tween.h"
+#include "platform/tweens/tween.h"
 #include "platform/ui_elements.h"
 #include "platform/volume.h"
 #include "player/character_animations.h"

@@ -14,7 +14,7 @@
 #include "platform/base/log.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
-#include "platform/tween.h"
+#include "platform/tweens/tween.h"
 #include "platform/virtual_camera.h"
 #include "platform/volume.h"
 #include "player/player_controller.h"

@@ -17,7 +17,7 @@
 #include "platform/particles.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
-#include "platform/tween.h"
+#include "platform/tweens/tween.h"
 #include "platform/ui_elements.h"
 #include "platform/volume.h"
 #include "player/player_controller.h"

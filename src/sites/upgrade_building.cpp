@@ -3,7 +3,7 @@
 #include "camera/orbicam_controller.h"
 #include "core/game_controller.h"
 #include "feedback/upgrade_panel.h"
-#include "platform/easing.h"
+#include "platform/tweens/easing.h"
 #include "platform/scene/scene_object.h"
 
 namespace tt {

@@ -16,7 +16,7 @@
 #include "platform/base/log.h"
 #include "platform/scene/scene.h"
 #include "platform/base/time.h"
-#include "platform/tween.h"
+#include "platform/tweens/tween.h"
 #include "platform/virtual_camera.h"
 #include "player/player_controller.h"
 

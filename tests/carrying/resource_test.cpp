@@ -11,7 +11,7 @@
 #include "carrying/resource_spawner_controller.h"
 #include "carrying/stacker.h"
 #include "core/game_scene_fixture.h"
-#include "platform/tween.h"
+#include "platform/tweens/tween.h"
 #include "platform/volume.h"
 #include "player/player_chooser.h"
 

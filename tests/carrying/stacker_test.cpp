@@ -8,7 +8,7 @@
 
 #include "carrying/wobblinger.h"
 #include "core/game_scene_fixture.h"
-#include "platform/tween.h"
+#include "platform/tweens/tween.h"
 
 namespace tt {
 namespace {

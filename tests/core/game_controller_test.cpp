@@ -12,7 +12,7 @@
 #include "platform/input.h"
 #include "platform/store.h"
 #include "platform/base/time.h"
-#include "platform/tween.h"
+#include "platform/tweens/tween.h"
 
 namespace tt {
 namespace {

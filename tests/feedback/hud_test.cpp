@@ -6,7 +6,7 @@
 #include "core/save_system_manager.h"
 #include "platform/input.h"
 #include "platform/store.h"
-#include "platform/tween.h"
+#include "platform/tweens/tween.h"
 
 namespace tt {
 namespace {

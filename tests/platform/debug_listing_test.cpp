@@ -8,7 +8,7 @@
 #include "platform/scene/engine.h"
 #include "platform/routines/routine_scheduler.h"
 #include "platform/scene/scene.h"
-#include "platform/tween.h"
+#include "platform/tweens/tween.h"
 
 namespace tt {
 namespace {

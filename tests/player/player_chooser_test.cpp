@@ -9,7 +9,7 @@
 #include "guidance/tutorial_point.h"
 #include "platform/animator.h"
 #include "platform/animator_controller.h"
-#include "platform/tween.h"
+#include "platform/tweens/tween.h"
 #include "platform/ui_elements.h"
 #include "player/animation_events.h"
 #include "player/char_animation_event_controller.h"

@@ -9,7 +9,7 @@
 #include "camera/orbicam_controller.h"
 #include "economy_level_fixture.h"
 #include "guidance/tutorial_controller.h"
-#include "platform/tween.h"
+#include "platform/tweens/tween.h"
 #include "platform/virtual_camera.h"
 #include "platform/volume.h"
 

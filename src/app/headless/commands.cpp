@@ -15,7 +15,7 @@
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "platform/store.h"
-#include "platform/tween.h"
+#include "platform/tweens/tween.h"
 
 namespace tt::headless {
 

@@ -17,7 +17,7 @@
 #include "platform/base/log.h"
 #include "platform/routines/routine_scheduler.h"
 #include "platform/scene/scene.h"
-#include "platform/tween.h"
+#include "platform/tweens/tween.h"
 
 namespace tt::soak {
 

@@ -9,7 +9,7 @@
 #include "platform/routines/routine_scheduler.h"
 #include "platform/scene/scene.h"
 #include "platform/store.h"
-#include "platform/tween.h"
+#include "platform/tweens/tween.h"
 #include "platform/ui.h"
 
 namespace tt {

@@ -1,4 +1,4 @@
-#include "platform/easing.h"
+#include "platform/tweens/easing.h"
 
 #include <cmath>
 

@@ -22,7 +22,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/easing.h"
+#include "platform/tweens/easing.h"
 #include "platform/base/handle.h"
 #include "platform/base/inline_function.h"
 #include "platform/base/math.h"

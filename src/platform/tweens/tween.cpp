@@ -1,4 +1,4 @@
-#include "platform/tween.h"
+#include "platform/tweens/tween.h"
 
 #include <algorithm>
 #include <cassert>
