@@ -10,7 +10,7 @@
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "platform/tweens/tween.h"
-#include "platform/volume.h"
+#include "platform/physics/volume.h"
 
 namespace tt {
 

@@ -4,7 +4,7 @@
 #include "platform/animation_types.h"
 #include "platform/camera_types.h"
 #include "platform/scene/component.h"
-#include "platform/physics_types.h"
+#include "platform/physics/physics_types.h"
 #include "platform/scene/reflection.h"
 #include "platform/ui_types.h"
 

@@ -1,7 +1,7 @@
 #include "player/player_as_nav_mesh_agent.h"
 
 #include "core/game_controller.h"
-#include "platform/nav_agent.h"
+#include "platform/physics/nav_agent.h"
 #include "platform/scene/scene_object.h"
 #include "player/character_animations.h"
 #include "player/guide_leader.h"

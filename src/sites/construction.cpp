@@ -16,7 +16,7 @@
 #include "platform/scene/scene_object.h"
 #include "platform/tweens/tween.h"
 #include "platform/virtual_camera.h"
-#include "platform/volume.h"
+#include "platform/physics/volume.h"
 #include "player/player_controller.h"
 
 namespace tt {

@@ -19,7 +19,7 @@
 #include "platform/scene/scene_object.h"
 #include "platform/tweens/tween.h"
 #include "platform/ui_elements.h"
-#include "platform/volume.h"
+#include "platform/physics/volume.h"
 #include "player/player_controller.h"
 
 namespace tt {

@@ -12,7 +12,7 @@
 #include "carrying/stacker.h"
 #include "core/game_scene_fixture.h"
 #include "platform/tweens/tween.h"
-#include "platform/volume.h"
+#include "platform/physics/volume.h"
 #include "player/player_chooser.h"
 
 namespace tt {

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "platform/scene/engine.h"
-#include "platform/nav_agent.h"
-#include "platform/physics.h"
+#include "platform/physics/nav_agent.h"
+#include "platform/physics/physics.h"
 #include "platform/scene/scene.h"
-#include "platform/volume.h"
+#include "platform/physics/volume.h"
 
 namespace tt {
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/visual.h"
-#include "platform/volume.h"
+#include "platform/physics/volume.h"
 
 namespace tt {
 namespace {

@@ -11,7 +11,7 @@
 #include "guidance/tutorial_controller.h"
 #include "platform/tweens/tween.h"
 #include "platform/virtual_camera.h"
-#include "platform/volume.h"
+#include "platform/physics/volume.h"
 
 namespace tt {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/collision_shapes.h"
+#include "platform/physics/collision_shapes.h"
 #include "platform/base/handle.h"
 #include "platform/base/math.h"
 

@@ -5,7 +5,7 @@
 #include "platform/devices.h"
 #include "platform/input.h"
 #include "platform/base/log.h"
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 #include "platform/routines/routine_scheduler.h"
 #include "platform/scene/scene.h"
 #include "platform/store.h"

@@ -1,4 +1,4 @@
-#include "platform/broadphase.h"
+#include "platform/physics/broadphase.h"
 
 #include <algorithm>
 #include <cassert>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/scene/component.h"
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 
 namespace tt {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/collision_shapes.h"
+#include "platform/physics/collision_shapes.h"
 #include "platform/scene/component.h"
 #include "platform/scene/reflection.h"
 

@@ -1,4 +1,4 @@
-#include "platform/character_mover.h"
+#include "platform/physics/character_mover.h"
 
 #include <algorithm>
 #include <cmath>

@@ -30,8 +30,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/broadphase.h"
-#include "platform/collision_shapes.h"
+#include "platform/physics/broadphase.h"
+#include "platform/physics/collision_shapes.h"
 #include "platform/base/handle.h"
 
 namespace tt {

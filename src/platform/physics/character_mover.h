@@ -12,8 +12,8 @@
 
 #include <vector>
 
-#include "platform/physics.h"
-#include "platform/volume.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/volume.h"
 
 namespace tt {
 

@@ -1,10 +1,10 @@
-#include "platform/physics_types.h"
+#include "platform/physics/physics_types.h"
 
-#include "platform/body.h"
-#include "platform/character_mover.h"
-#include "platform/nav_agent.h"
+#include "platform/physics/body.h"
+#include "platform/physics/character_mover.h"
+#include "platform/physics/nav_agent.h"
 #include "platform/scene/type_registration.h"
-#include "platform/volume.h"
+#include "platform/physics/volume.h"
 
 namespace tt {
 

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/collision_shapes.h"
+#include "platform/physics/collision_shapes.h"
 
 namespace tt {
 

@@ -1,10 +1,10 @@
-#include "platform/volume.h"
+#include "platform/physics/volume.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/scene/engine.h"
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 #include "platform/scene/scene_object.h"
 
 namespace tt {

@@ -1,4 +1,4 @@
-#include "platform/nav_agent.h"
+#include "platform/physics/nav_agent.h"
 
 #include <algorithm>
 #include <cmath>

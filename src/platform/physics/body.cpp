@@ -1,4 +1,4 @@
-#include "platform/body.h"
+#include "platform/physics/body.h"
 
 namespace tt {
 

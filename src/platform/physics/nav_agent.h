@@ -8,7 +8,7 @@
 
 #include "platform/scene/component.h"
 #include "platform/base/math.h"
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 #include "platform/scene/reflection.h"
 
 namespace tt {

@@ -1,4 +1,4 @@
-#include "platform/collision_shapes.h"
+#include "platform/physics/collision_shapes.h"
 
 #include <algorithm>
 #include <cmath>
