@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/animator.h"
+#include "platform/animation/animator.h"
 #include "platform/scene/component.h"
 #include "platform/base/handle.h"
 #include "platform/base/math.h"

@@ -4,7 +4,7 @@
 #include "feedback/in_game_panel.h"
 #include "feedback/ui_controller.h"
 #include "feedback/upgrade_btn.h"
-#include "platform/animator.h"
+#include "platform/animation/animator.h"
 #include "platform/base/log.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"

@@ -1,7 +1,7 @@
 #include "level/registry.h"
 
 #include "level/field_writer.h"
-#include "platform/animation_types.h"
+#include "platform/animation/animation_types.h"
 #include "platform/camera_types.h"
 #include "platform/scene/component.h"
 #include "platform/physics/physics_types.h"

@@ -1,7 +1,7 @@
 #include "player/character_animations.h"
 
 #include "carrying/stacker.h"
-#include "platform/animator.h"
+#include "platform/animation/animator.h"
 #include "platform/scene/engine.h"
 #include "platform/base/random.h"
 #include "platform/scene/scene_object.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/animator.h"
+#include "platform/animation/animator.h"
 #include "platform/scene/scene_object.h"
 
 namespace tt {

@@ -1,6 +1,6 @@
 #include "player/player_choosing_panel.h"
 
-#include "platform/animator.h"
+#include "platform/animation/animator.h"
 #include "platform/scene/scene_object.h"
 #include "player/player_chooser.h"
 

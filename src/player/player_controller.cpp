@@ -12,7 +12,7 @@
 #include "core/game_manager.h"
 #include "feedback/ui_controller.h"
 #include "guidance/tutorial_controller.h"
-#include "platform/animator.h"
+#include "platform/animation/animator.h"
 #include "platform/physics/character_mover.h"
 #include "platform/scene/engine.h"
 #include "platform/input.h"

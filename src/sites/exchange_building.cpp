@@ -11,7 +11,7 @@
 #include "core/logging.h"
 #include "core/saturated_add.h"
 #include "core/save_system_manager.h"
-#include "platform/animator.h"
+#include "platform/animation/animator.h"
 #include "platform/scene/engine.h"
 #include "platform/base/log.h"
 #include "platform/particles.h"

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string>
 
-#include "platform/animation.h"
-#include "platform/animation_types.h"
-#include "platform/animator.h"
-#include "platform/animator_controller.h"
+#include "platform/animation/animation.h"
+#include "platform/animation/animation_types.h"
+#include "platform/animation/animator.h"
+#include "platform/animation/animator_controller.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"

@@ -1,6 +1,6 @@
 #include "platform/scene/engine.h"
 
-#include "platform/animation.h"
+#include "platform/animation/animation.h"
 #include "platform/camera_rig.h"
 #include "platform/devices.h"
 #include "platform/input.h"

@@ -1,8 +1,8 @@
-#include "platform/animation.h"
+#include "platform/animation/animation.h"
 
 #include <algorithm>
 
-#include "platform/animator.h"
+#include "platform/animation/animator.h"
 
 namespace tt {
 

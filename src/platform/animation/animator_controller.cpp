@@ -1,4 +1,4 @@
-#include "platform/animator_controller.h"
+#include "platform/animation/animator_controller.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "platform/animator.h"
+#include "platform/animation/animator.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 #include <variant>
 
-#include "platform/animation.h"
+#include "platform/animation/animation.h"
 #include "platform/scene/engine.h"
 #include "platform/base/log.h"
 #include "platform/scene/scene_object.h"

@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/animator_controller.h"
+#include "platform/animation/animator_controller.h"
 #include "platform/scene/component.h"
 #include "platform/scene/reflection.h"
 

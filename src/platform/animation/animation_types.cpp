@@ -1,7 +1,7 @@
-#include "platform/animation_types.h"
+#include "platform/animation/animation_types.h"
 
-#include "platform/animator.h"
-#include "platform/animator_controller.h"
+#include "platform/animation/animator.h"
+#include "platform/animation/animator_controller.h"
 #include "platform/scene/type_registration.h"
 
 namespace tt {
