@@ -4,7 +4,7 @@
 #include "platform/scene/engine.h"
 #include "platform/base/log.h"
 #include "platform/scene/scene_object.h"
-#include "platform/virtual_camera.h"
+#include "platform/camera/virtual_camera.h"
 
 namespace tt {
 

@@ -5,7 +5,7 @@
 #include "camera/camera_controller.h"
 #include "platform/base/log.h"
 #include "platform/scene/scene_object.h"
-#include "platform/virtual_camera.h"
+#include "platform/camera/virtual_camera.h"
 
 namespace tt {
 

@@ -2,7 +2,7 @@
 
 #include "level/field_writer.h"
 #include "platform/animation/animation_types.h"
-#include "platform/camera_types.h"
+#include "platform/camera/camera_types.h"
 #include "platform/scene/component.h"
 #include "platform/physics/physics_types.h"
 #include "platform/scene/reflection.h"

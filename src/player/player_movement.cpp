@@ -8,7 +8,7 @@
 #include "core/game_manager.h"
 #include "feedback/ui_controller.h"
 #include "platform/animation/animator.h"
-#include "platform/camera_rig.h"
+#include "platform/camera/camera_rig.h"
 #include "platform/physics/character_mover.h"
 #include "platform/scene/engine.h"
 #include "platform/input.h"

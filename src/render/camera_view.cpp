@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/camera_brain.h"
+#include "platform/camera/camera_brain.h"
 #include "platform/scene/scene.h"
 
 namespace tt::render {

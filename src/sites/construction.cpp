@@ -15,7 +15,7 @@
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "platform/tweens/tween.h"
-#include "platform/virtual_camera.h"
+#include "platform/camera/virtual_camera.h"
 #include "platform/physics/volume.h"
 #include "player/player_controller.h"
 

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "platform/camera_brain.h"
-#include "platform/camera_noise.h"
-#include "platform/camera_rig.h"
-#include "platform/camera_types.h"
+#include "platform/camera/camera_brain.h"
+#include "platform/camera/camera_noise.h"
+#include "platform/camera/camera_rig.h"
+#include "platform/camera/camera_types.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
-#include "platform/virtual_camera.h"
+#include "platform/camera/virtual_camera.h"
 
 namespace tt {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/camera_rig.h"
+#include "platform/camera/camera_rig.h"
 #include "player_scene_fixture.h"
 
 namespace tt {

@@ -10,7 +10,7 @@
 #include "economy_level_fixture.h"
 #include "guidance/tutorial_controller.h"
 #include "platform/tweens/tween.h"
-#include "platform/virtual_camera.h"
+#include "platform/camera/virtual_camera.h"
 #include "platform/physics/volume.h"
 
 namespace tt {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/camera_rig.h"
+#include "platform/camera/camera_rig.h"
 #include "platform/scene/engine.h"
 #include "platform/input.h"
 #include "platform/scene/reflection.h"

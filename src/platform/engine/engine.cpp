@@ -1,7 +1,7 @@
 #include "platform/scene/engine.h"
 
 #include "platform/animation/animation.h"
-#include "platform/camera_rig.h"
+#include "platform/camera/camera_rig.h"
 #include "platform/devices.h"
 #include "platform/input.h"
 #include "platform/base/log.h"

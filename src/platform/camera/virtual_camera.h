@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/camera_noise.h"
+#include "platform/camera/camera_noise.h"
 #include "platform/scene/component.h"
 #include "platform/base/math.h"
 #include "platform/scene/reflection.h"

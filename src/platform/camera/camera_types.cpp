@@ -1,9 +1,9 @@
-#include "platform/camera_types.h"
+#include "platform/camera/camera_types.h"
 
-#include "platform/camera_brain.h"
-#include "platform/camera_noise.h"
+#include "platform/camera/camera_brain.h"
+#include "platform/camera/camera_noise.h"
 #include "platform/scene/type_registration.h"
-#include "platform/virtual_camera.h"
+#include "platform/camera/virtual_camera.h"
 
 namespace tt {
 

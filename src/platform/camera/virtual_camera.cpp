@@ -1,6 +1,6 @@
-#include "platform/virtual_camera.h"
+#include "platform/camera/virtual_camera.h"
 
-#include "platform/camera_rig.h"
+#include "platform/camera/camera_rig.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/scene_object.h"
 

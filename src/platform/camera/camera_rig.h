@@ -18,10 +18,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/camera_brain.h"
+#include "platform/camera/camera_brain.h"
 #include "platform/base/handle.h"
 #include "platform/base/math.h"
-#include "platform/virtual_camera.h"
+#include "platform/camera/virtual_camera.h"
 
 namespace tt {
 

@@ -1,4 +1,4 @@
-#include "platform/camera_noise.h"
+#include "platform/camera/camera_noise.h"
 
 #include <cmath>
 

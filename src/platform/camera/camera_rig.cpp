@@ -1,4 +1,4 @@
-#include "platform/camera_rig.h"
+#include "platform/camera/camera_rig.h"
 
 #include <algorithm>
 
