@@ -11,7 +11,7 @@
 #include "platform/base/handle.h"
 #include "platform/scene/reflection.h"
 #include "platform/routines/routine.h"
-#include "platform/ui_elements.h"
+#include "platform/ui/ui_elements.h"
 
 namespace tt {
 

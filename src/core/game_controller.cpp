@@ -8,7 +8,7 @@
 #include "core/saturated_add.h"
 #include "core/save_system_manager.h"
 #include "platform/scene/engine.h"
-#include "platform/input.h"
+#include "platform/ui/input.h"
 #include "platform/base/log.h"
 #include "platform/scene/scene_object.h"
 #include "platform/base/time.h"

@@ -15,7 +15,7 @@
 #include "platform/scene/component.h"
 #include "platform/base/handle.h"
 #include "platform/scene/reflection.h"
-#include "platform/ui_elements.h"
+#include "platform/ui/ui_elements.h"
 
 namespace tt {
 

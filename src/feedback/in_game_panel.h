@@ -14,7 +14,7 @@
 #include "feedback/material_hud_box.h"
 #include "platform/scene/component.h"
 #include "platform/base/handle.h"
-#include "platform/joystick.h"
+#include "platform/ui/joystick.h"
 #include "platform/scene/reflection.h"
 
 namespace tt {

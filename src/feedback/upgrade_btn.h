@@ -12,7 +12,7 @@
 #include "platform/base/handle.h"
 #include "platform/base/math.h"
 #include "platform/scene/reflection.h"
-#include "platform/ui_elements.h"
+#include "platform/ui/ui_elements.h"
 
 namespace tt {
 

@@ -6,7 +6,7 @@
 #include "platform/scene/component.h"
 #include "platform/physics/physics_types.h"
 #include "platform/scene/reflection.h"
-#include "platform/ui_types.h"
+#include "platform/ui/ui_types.h"
 
 namespace tt {
 

@@ -6,7 +6,7 @@
 #include "platform/scene/engine.h"
 #include "platform/scene/scene_object.h"
 #include "platform/tweens/tween.h"
-#include "platform/ui_elements.h"
+#include "platform/ui/ui_elements.h"
 #include "player/player_chooser.h"
 #include "player/player_choosing_panel.h"
 

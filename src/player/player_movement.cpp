@@ -11,7 +11,7 @@
 #include "platform/camera/camera_rig.h"
 #include "platform/physics/character_mover.h"
 #include "platform/scene/engine.h"
-#include "platform/input.h"
+#include "platform/ui/input.h"
 #include "platform/base/log.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/scene.h"

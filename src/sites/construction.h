@@ -21,7 +21,7 @@
 #include "platform/base/math.h"
 #include "platform/scene/reflection.h"
 #include "platform/routines/routine.h"
-#include "platform/ui_elements.h"
+#include "platform/ui/ui_elements.h"
 #include "player/construction_entry.h"
 
 namespace tt {

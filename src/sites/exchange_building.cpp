@@ -18,7 +18,7 @@
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "platform/tweens/tween.h"
-#include "platform/ui_elements.h"
+#include "platform/ui/ui_elements.h"
 #include "platform/physics/volume.h"
 #include "player/player_controller.h"
 

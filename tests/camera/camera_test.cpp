@@ -12,7 +12,7 @@
 #include "platform/camera/camera_noise.h"
 #include "platform/camera/camera_rig.h"
 #include "platform/scene/engine.h"
-#include "platform/input.h"
+#include "platform/ui/input.h"
 #include "platform/base/log.h"
 #include "platform/scene/scene.h"
 #include "platform/base/time.h"

@@ -9,7 +9,7 @@
 #include "core/ceo_guide.h"
 #include "core/game_scene_fixture.h"
 #include "core/money_receiver.h"
-#include "platform/input.h"
+#include "platform/ui/input.h"
 #include "platform/store.h"
 #include "platform/base/time.h"
 #include "platform/tweens/tween.h"

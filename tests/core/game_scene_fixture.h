@@ -20,7 +20,7 @@
 #include "platform/base/log.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
-#include "platform/ui_elements.h"
+#include "platform/ui/ui_elements.h"
 
 namespace tt {
 

@@ -5,7 +5,7 @@
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "platform/base/time.h"
-#include "platform/ui_elements.h"
+#include "platform/ui/ui_elements.h"
 
 namespace tt {
 namespace {

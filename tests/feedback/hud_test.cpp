@@ -4,7 +4,7 @@
 
 #include "core/game_scene_fixture.h"
 #include "core/save_system_manager.h"
-#include "platform/input.h"
+#include "platform/ui/input.h"
 #include "platform/store.h"
 #include "platform/tweens/tween.h"
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "platform/scene/engine.h"
-#include "platform/input.h"
-#include "platform/joystick.h"
+#include "platform/ui/input.h"
+#include "platform/ui/joystick.h"
 #include "platform/scene/scene.h"
-#include "platform/ui.h"
-#include "platform/ui_elements.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_elements.h"
 
 namespace tt {
 namespace {

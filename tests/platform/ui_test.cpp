@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "platform/scene/engine.h"
-#include "platform/input.h"
+#include "platform/ui/input.h"
 #include "platform/scene/reflection.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/type_registration.h"
-#include "platform/ui.h"
-#include "platform/ui_elements.h"
-#include "platform/ui_types.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_elements.h"
+#include "platform/ui/ui_types.h"
 
 namespace tt {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/animation/animator.h"
 #include "platform/animation/animator_controller.h"
 #include "platform/tweens/tween.h"
-#include "platform/ui_elements.h"
+#include "platform/ui/ui_elements.h"
 #include "player/animation_events.h"
 #include "player/char_animation_event_controller.h"
 #include "player/player_chooser.h"

@@ -4,7 +4,7 @@
 
 #include "core/game_controller.h"
 #include "platform/scene/engine.h"
-#include "platform/input.h"
+#include "platform/ui/input.h"
 #include "platform/tweens/tween.h"
 #include "player/construction_entry.h"
 #include "player/guide_leader.h"

@@ -16,7 +16,7 @@
 #include "platform/animation/animator_controller.h"
 #include "platform/camera/camera_brain.h"
 #include "platform/physics/character_mover.h"
-#include "platform/input.h"
+#include "platform/ui/input.h"
 #include "platform/physics/nav_agent.h"
 #include "platform/camera/virtual_camera.h"
 #include "platform/physics/volume.h"

@@ -9,10 +9,10 @@
 #include "level/level_loader.h"
 #include "level/registry.h"
 #include "platform/scene/engine.h"
-#include "platform/input.h"
+#include "platform/ui/input.h"
 #include "platform/base/log.h"
 #include "platform/scene/scene.h"
-#include "platform/ui_elements.h"
+#include "platform/ui/ui_elements.h"
 #include "player/player_controller.h"
 
 namespace tt {

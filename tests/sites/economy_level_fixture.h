@@ -27,7 +27,7 @@
 #include "platform/scene/scene_object.h"
 #include "platform/sqlite_store.h"
 #include "platform/store.h"
-#include "platform/ui_elements.h"
+#include "platform/ui/ui_elements.h"
 #include "player/player_controller.h"
 
 namespace tt {

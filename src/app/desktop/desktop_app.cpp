@@ -30,7 +30,7 @@
 #include "platform/scene/scene.h"
 #include "platform/sqlite_store.h"
 #include "platform/store.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 #include "render/renderer.h"
 #include "render/ui_drawer.h"
 

@@ -2,7 +2,7 @@
 
 #include <GLFW/glfw3.h>
 
-#include "platform/input.h"
+#include "platform/ui/input.h"
 
 namespace tt::desktop {
 

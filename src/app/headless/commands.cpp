@@ -8,7 +8,7 @@
 #include "level/field_json.h"
 #include "platform/devices.h"
 #include "platform/scene/engine.h"
-#include "platform/input.h"
+#include "platform/ui/input.h"
 #include "platform/base/log.h"
 #include "platform/scene/reflection.h"
 #include "platform/routines/routine_scheduler.h"

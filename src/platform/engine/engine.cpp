@@ -3,14 +3,14 @@
 #include "platform/animation/animation.h"
 #include "platform/camera/camera_rig.h"
 #include "platform/devices.h"
-#include "platform/input.h"
+#include "platform/ui/input.h"
 #include "platform/base/log.h"
 #include "platform/physics/physics.h"
 #include "platform/routines/routine_scheduler.h"
 #include "platform/scene/scene.h"
 #include "platform/store.h"
 #include "platform/tweens/tween.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 namespace tt {
 namespace {

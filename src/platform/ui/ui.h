@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "platform/base/handle.h"
-#include "platform/joystick.h"
+#include "platform/ui/joystick.h"
 #include "platform/base/math.h"
-#include "platform/ui_elements.h"
+#include "platform/ui/ui_elements.h"
 
 namespace tt {
 

@@ -1,10 +1,10 @@
-#include "platform/ui_types.h"
+#include "platform/ui/ui_types.h"
 
 #include "platform/audio.h"
-#include "platform/joystick.h"
+#include "platform/ui/joystick.h"
 #include "platform/particles.h"
 #include "platform/scene/type_registration.h"
-#include "platform/ui_elements.h"
+#include "platform/ui/ui_elements.h"
 
 namespace tt {
 

@@ -1,10 +1,10 @@
-#include "platform/ui_elements.h"
+#include "platform/ui/ui_elements.h"
 
 #include <cmath>
 
 #include "platform/scene/engine.h"
 #include "platform/scene/scene_object.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 namespace tt {
 namespace {

@@ -1,9 +1,9 @@
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 #include <algorithm>
 
-#include "platform/input.h"
-#include "platform/joystick.h"
+#include "platform/ui/input.h"
+#include "platform/ui/joystick.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 

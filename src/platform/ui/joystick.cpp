@@ -1,7 +1,7 @@
-#include "platform/joystick.h"
+#include "platform/ui/joystick.h"
 
 #include "platform/scene/engine.h"
-#include "platform/input.h"
+#include "platform/ui/input.h"
 #include "platform/scene/scene_object.h"
 
 namespace tt {
