@@ -15,8 +15,8 @@
 
 #include "core/save_system_manager.h"
 #include "platform/scene/engine.h"
-#include "platform/sqlite_store.h"
-#include "platform/store.h"
+#include "platform/store/sqlite_store.h"
+#include "platform/store/store.h"
 #include "temp_dir.h"
 
 namespace tt {

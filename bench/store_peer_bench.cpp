@@ -20,8 +20,8 @@
 #include <string>
 
 #include "peer_ratio.h"
-#include "platform/sqlite_store.h"
-#include "platform/store.h"
+#include "platform/store/sqlite_store.h"
+#include "platform/store/store.h"
 #include "temp_dir.h"
 
 namespace tt {

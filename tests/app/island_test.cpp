@@ -21,7 +21,7 @@
 #include "platform/base/log.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
-#include "platform/sqlite_store.h"
+#include "platform/store/sqlite_store.h"
 #include "sites/construction.h"
 #include "sites/exchange_building.h"
 

@@ -10,7 +10,7 @@
 #include "core/game_scene_fixture.h"
 #include "core/money_receiver.h"
 #include "platform/ui/input.h"
-#include "platform/store.h"
+#include "platform/store/store.h"
 #include "platform/base/time.h"
 #include "platform/tweens/tween.h"
 

@@ -8,7 +8,7 @@
 
 #include "core/game_scene_fixture.h"
 #include "platform/scene/reflection.h"
-#include "platform/store.h"
+#include "platform/store/store.h"
 #include "platform/base/time.h"
 
 namespace tt {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/game_scene_fixture.h"
-#include "platform/store.h"
+#include "platform/store/store.h"
 
 namespace tt {
 namespace {

@@ -10,7 +10,7 @@
 #include "core/logging.h"
 #include "platform/scene/engine.h"
 #include "platform/base/log.h"
-#include "platform/store.h"
+#include "platform/store/store.h"
 
 namespace tt {
 namespace {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/sqlite_store.h"
+#include "platform/store/sqlite_store.h"
 
 namespace tt {
 namespace {

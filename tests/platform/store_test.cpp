@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "platform/base/log.h"
-#include "platform/sqlite_store.h"
-#include "platform/store.h"
+#include "platform/store/sqlite_store.h"
+#include "platform/store/store.h"
 
 namespace tt {
 namespace {

@@ -25,8 +25,8 @@
 #include "platform/base/log.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
-#include "platform/sqlite_store.h"
-#include "platform/store.h"
+#include "platform/store/sqlite_store.h"
+#include "platform/store/store.h"
 #include "platform/ui/ui_elements.h"
 #include "player/player_controller.h"
 

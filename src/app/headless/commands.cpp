@@ -14,7 +14,7 @@
 #include "platform/routines/routine_scheduler.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
-#include "platform/store.h"
+#include "platform/store/store.h"
 #include "platform/tweens/tween.h"
 
 namespace tt::headless {

@@ -9,7 +9,7 @@
 #include "platform/scene/engine.h"
 #include "platform/base/log.h"
 #include "platform/scene/scene.h"
-#include "platform/sqlite_store.h"
+#include "platform/store/sqlite_store.h"
 
 namespace tt::headless {
 

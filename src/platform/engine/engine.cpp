@@ -8,7 +8,7 @@
 #include "platform/physics/physics.h"
 #include "platform/routines/routine_scheduler.h"
 #include "platform/scene/scene.h"
-#include "platform/store.h"
+#include "platform/store/store.h"
 #include "platform/tweens/tween.h"
 #include "platform/ui/ui.h"
 

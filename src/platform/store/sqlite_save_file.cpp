@@ -1,4 +1,4 @@
-#include "platform/sqlite_save_file.h"
+#include "platform/store/sqlite_save_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

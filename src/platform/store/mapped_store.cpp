@@ -1,4 +1,4 @@
-#include "platform/mapped_store.h"
+#include "platform/store/mapped_store.h"
 
 namespace tt {
 

@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/store.h"
+#include "platform/store/store.h"
 
 namespace tt {
 

@@ -1,4 +1,4 @@
-#include "platform/sqlite_checkpointer.h"
+#include "platform/store/sqlite_checkpointer.h"
 
 #include <sqlite3.h>
 
@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "platform/sqlite_save_file.h"
+#include "platform/store/sqlite_save_file.h"
 
 namespace tt {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/sqlite_store.h"
+#include "platform/store/sqlite_store.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -15,9 +15,9 @@
 
 #include "platform/base/data_dir.h"
 #include "platform/base/log.h"
-#include "platform/mapped_store.h"
-#include "platform/sqlite_checkpointer.h"
-#include "platform/sqlite_save_file.h"
+#include "platform/store/mapped_store.h"
+#include "platform/store/sqlite_checkpointer.h"
+#include "platform/store/sqlite_save_file.h"
 
 namespace tt {
 namespace {

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "platform/mapped_store.h"
+#include "platform/store/mapped_store.h"
 
 namespace tt {
 namespace {
