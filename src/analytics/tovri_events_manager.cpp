@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/devices.h"
+#include "platform/devices/devices.h"
 #include "platform/scene/engine.h"
 #include "platform/base/log.h"
 #include "platform/scene/scene.h"

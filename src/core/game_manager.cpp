@@ -6,7 +6,7 @@
 
 #include "core/saturated_add.h"
 #include "core/save_system_manager.h"
-#include "platform/particles.h"
+#include "platform/devices/particles.h"
 #include "player/player_controller.h"
 
 #include "platform/scene/engine.h"

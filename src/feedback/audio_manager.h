@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/audio.h"
+#include "platform/devices/audio.h"
 #include "platform/base/handle.h"
 #include "platform/scene/reflection.h"
 

@@ -18,7 +18,7 @@
 #include "platform/ui/input.h"
 #include "platform/base/log.h"
 #include "platform/physics/nav_agent.h"
-#include "platform/particles.h"
+#include "platform/devices/particles.h"
 #include "platform/scene/scene_object.h"
 #include "platform/tweens/tween.h"
 #include "platform/ui/ui_elements.h"

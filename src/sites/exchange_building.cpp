@@ -14,7 +14,7 @@
 #include "platform/animation/animator.h"
 #include "platform/scene/engine.h"
 #include "platform/base/log.h"
-#include "platform/particles.h"
+#include "platform/devices/particles.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "platform/tweens/tween.h"

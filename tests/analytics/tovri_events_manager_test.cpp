@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "analytics/tovri_events_manager.h"
-#include "platform/devices.h"
+#include "platform/devices/devices.h"
 #include "platform/scene/engine.h"
 #include "platform/base/log.h"
 #include "platform/scene/scene.h"

@@ -3,7 +3,7 @@
 #include "core/game_scene_fixture.h"
 #include "core/save_system_manager.h"
 #include "feedback/haptic_manager.h"
-#include "platform/devices.h"
+#include "platform/devices/devices.h"
 
 namespace tt {
 namespace {

@@ -7,7 +7,7 @@
 #include "feedback/audio_manager.h"
 #include "feedback/haptic_manager.h"
 #include "feedback/vfx_manager.h"
-#include "platform/devices.h"
+#include "platform/devices/devices.h"
 #include "platform/scene/engine.h"
 #include "platform/base/log.h"
 

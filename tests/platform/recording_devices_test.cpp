@@ -2,7 +2,7 @@
 // grow it without end, and the newest calls are always the ones kept.
 #include <gtest/gtest.h>
 
-#include "platform/devices.h"
+#include "platform/devices/devices.h"
 
 namespace tt {
 namespace {

@@ -20,7 +20,7 @@
 #include "core/game_types.h"
 #include "level/level_loader.h"
 #include "level/registry.h"
-#include "platform/devices.h"
+#include "platform/devices/devices.h"
 #include "platform/scene/engine.h"
 #include "platform/base/log.h"
 #include "platform/scene/scene.h"

@@ -23,7 +23,7 @@
 #include "level/level_loader.h"
 #include "level/registry.h"
 #include "platform/base/data_dir.h"
-#include "platform/devices.h"
+#include "platform/devices/devices.h"
 #include "platform/scene/engine.h"
 #include "platform/base/log.h"
 #include "platform/scene/reflection.h"

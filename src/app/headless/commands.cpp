@@ -6,7 +6,7 @@
 #include <exception>
 
 #include "level/field_json.h"
-#include "platform/devices.h"
+#include "platform/devices/devices.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/input.h"
 #include "platform/base/log.h"

@@ -2,7 +2,7 @@
 
 #include "platform/animation/animation.h"
 #include "platform/camera/camera_rig.h"
-#include "platform/devices.h"
+#include "platform/devices/devices.h"
 #include "platform/ui/input.h"
 #include "platform/base/log.h"
 #include "platform/physics/physics.h"

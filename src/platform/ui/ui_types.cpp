@@ -1,8 +1,8 @@
 #include "platform/ui/ui_types.h"
 
-#include "platform/audio.h"
+#include "platform/devices/audio.h"
 #include "platform/ui/joystick.h"
-#include "platform/particles.h"
+#include "platform/devices/particles.h"
 #include "platform/scene/type_registration.h"
 #include "platform/ui/ui_elements.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/devices.h"
+#include "platform/devices/devices.h"
 
 namespace tt {
 

@@ -1,10 +1,10 @@
-#include "platform/audio.h"
+#include "platform/devices/audio.h"
 
 #include <algorithm>
 #include <cmath>
 #include <deque>
 
-#include "platform/devices.h"
+#include "platform/devices/devices.h"
 #include "platform/scene/engine.h"
 #include "platform/base/log.h"
 #include "platform/scene/scene_object.h"

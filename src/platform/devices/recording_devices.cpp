@@ -1,10 +1,10 @@
-#include "platform/devices.h"
+#include "platform/devices/devices.h"
 
 #include <cmath>
 #include <unordered_map>
 
-#include "platform/audio.h"
-#include "platform/particles.h"
+#include "platform/devices/audio.h"
+#include "platform/devices/particles.h"
 #include "platform/scene/scene_object.h"
 
 namespace tt {

@@ -1,4 +1,4 @@
-#include "platform/file_sdk.h"
+#include "platform/devices/file_sdk.h"
 
 #include <cerrno>
 #include <chrono>

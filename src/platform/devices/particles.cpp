@@ -1,8 +1,8 @@
-#include "platform/particles.h"
+#include "platform/devices/particles.h"
 
 #include <cmath>
 
-#include "platform/devices.h"
+#include "platform/devices/devices.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"

@@ -1,4 +1,4 @@
-#include "platform/openal_audio.h"
+#include "platform/devices/openal_audio.h"
 
 #include "platform/base/log.h"
 
