@@ -15,10 +15,9 @@
 // the level's templates reserve, routine frames come from a block pool, and
 // physics, animation events, tween completions and the UI reuse their lists).
 // What is left: a list reaching a length it never had (the UI's, the physics
-// grid's first visit of a cell), the upgrade panel's buttons copying their action lists when it opens,
-// the analytics line of each game minute, and the recording devices that
-// stand in for a phone's here (their list of calls grows to its bound). The
-// autopilot adds 16 to 21 of its own.
+// grid's first visit of a cell), the upgrade panel's buttons copying their action lists when it
+// opens, the analytics line of each game minute, and the recording devices that stand in for a
+// phone's here (their list of calls grows to its bound). The autopilot adds 16 to 21 of its own.
 #include <benchmark/benchmark.h>
 #include <cxxabi.h>
 #include <execinfo.h>
@@ -33,8 +32,8 @@
 
 #include "app/bot/autopilot.h"
 #include "game_level.h"
-#include "platform/scene/engine.h"
 #include "platform/base/log.h"
+#include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 
 namespace {

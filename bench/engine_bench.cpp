@@ -1,8 +1,8 @@
 // Update dispatch and routine resume costs of the engine core.
 #include <benchmark/benchmark.h>
 
-#include "platform/scene/engine.h"
 #include "platform/routines/routine_scheduler.h"
+#include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 
 namespace tt {
@@ -28,9 +28,9 @@ void BM_UpdateDispatch(benchmark::State& state) {
     engine.scene().RunStarts();
     for (auto _ : state) engine.scene().RunUpdates();
     state.SetItemsProcessed(state.iterations() * count);
-    state.counters["ns_per_component"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * count,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_component"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * count,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_UpdateDispatch)->Arg(10000);
 
@@ -46,9 +46,9 @@ void BM_RoutineResume(benchmark::State& state) {
         time.BeginFrame(1.0f / 60.0f);
         engine.routines().ResumeAfterUpdate();
     }
-    state.counters["ns_per_resume"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * count,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_resume"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * count,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RoutineResume)->Arg(10000);
 

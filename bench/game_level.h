@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/game_types.h"
+#include "app/game_types.h"
 #include "level/level_list.h"
 #include "level/registry.h"
 #include "platform/scene/engine.h"

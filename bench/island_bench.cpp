@@ -17,8 +17,8 @@
 
 #include "app/bot/autopilot.h"
 #include "game_level.h"
-#include "platform/scene/engine.h"
 #include "platform/base/log.h"
+#include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "peer_ratio.h"
-#include "platform/scene/engine.h"
 #include "platform/base/handle.h"
+#include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "platform/tweens/tween.h"

@@ -10,12 +10,12 @@
 #include <string>
 #include <string_view>
 
-#include "core/game_types.h"
+#include "app/game_types.h"
 #include "level/level_loader.h"
 #include "level/level_test_types.h"
 #include "level/registry.h"
-#include "platform/scene/engine.h"
 #include "platform/base/log.h"
+#include "platform/scene/engine.h"
 
 namespace {
 

@@ -9,6 +9,7 @@ packages=(
   libglfw3-dev libgles-dev libegl-dev libopenal-dev libstb-dev fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri
   clang libclang-rt-14-dev
+  python3
 )
 
 missing=()

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "platform/base/log.h"
 #include "platform/devices/devices.h"
 #include "platform/scene/engine.h"
-#include "platform/base/log.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 

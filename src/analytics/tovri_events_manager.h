@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "platform/scene/component.h"
 #include "platform/base/handle.h"
-#include "platform/scene/reflection.h"
 #include "platform/routines/routine.h"
+#include "platform/scene/component.h"
+#include "platform/scene/reflection.h"
 
 namespace tt {
 

@@ -1,10 +1,10 @@
 #include "camera/camera_controller.h"
 
 #include "camera/orbicam_controller.h"
-#include "platform/scene/engine.h"
 #include "platform/base/log.h"
-#include "platform/scene/scene_object.h"
 #include "platform/camera/virtual_camera.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/scene_object.h"
 
 namespace tt {
 

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "camera/camera_helper.h"
-#include "platform/scene/component.h"
 #include "platform/base/handle.h"
 #include "platform/base/math.h"
+#include "platform/scene/component.h"
 #include "platform/scene/reflection.h"
 
 namespace tt {

@@ -1,7 +1,7 @@
 #include "camera/camera_helper.h"
 
-#include "platform/scene/scene_object.h"
 #include "platform/camera/virtual_camera.h"
+#include "platform/scene/scene_object.h"
 
 namespace tt {
 

@@ -3,8 +3,8 @@
 // player's indicator target; others come from the level data.
 #pragma once
 
-#include "platform/scene/component.h"
 #include "platform/base/handle.h"
+#include "platform/scene/component.h"
 #include "platform/scene/reflection.h"
 
 namespace tt {

@@ -4,8 +4,8 @@
 
 #include "camera/camera_controller.h"
 #include "platform/base/log.h"
-#include "platform/scene/scene_object.h"
 #include "platform/camera/virtual_camera.h"
+#include "platform/scene/scene_object.h"
 
 namespace tt {
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "camera/camera_helper.h"
-#include "platform/scene/component.h"
 #include "platform/base/handle.h"
-#include "platform/scene/reflection.h"
 #include "platform/routines/routine.h"
+#include "platform/scene/component.h"
+#include "platform/scene/reflection.h"
 
 namespace tt {
 

@@ -7,10 +7,10 @@
 // a cancel clears it, so the next activation starts a fresh fill from 0.
 #pragma once
 
-#include "platform/scene/component.h"
 #include "platform/base/handle.h"
-#include "platform/scene/reflection.h"
 #include "platform/routines/routine.h"
+#include "platform/scene/component.h"
+#include "platform/scene/reflection.h"
 #include "platform/ui/ui_elements.h"
 
 namespace tt {

@@ -6,11 +6,11 @@
 #include "carrying/resource_spawner_controller.h"
 #include "carrying/stacker.h"
 #include "core/game_manager.h"
+#include "platform/physics/volume.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "platform/tweens/tween.h"
-#include "platform/physics/volume.h"
 
 namespace tt {
 

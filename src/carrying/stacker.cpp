@@ -5,13 +5,13 @@
 
 #include "carrying/wobblinger.h"
 #include "core/game_controller.h"
-#include "platform/scene/engine.h"
 #include "platform/base/log.h"
 #include "platform/base/random.h"
+#include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
-#include "platform/tweens/tween.h"
 #include "platform/scene/visual.h"
+#include "platform/tweens/tween.h"
 
 namespace tt {
 namespace {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/scene/component.h"
 #include "platform/base/handle.h"
 #include "platform/base/math.h"
+#include "platform/scene/component.h"
 #include "platform/scene/reflection.h"
 
 namespace tt {

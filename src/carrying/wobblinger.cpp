@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/scene/engine.h"
 #include "platform/base/math.h"
-#include "platform/scene/scene_object.h"
 #include "platform/base/time.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/scene_object.h"
 
 namespace tt {
 namespace {

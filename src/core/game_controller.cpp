@@ -7,12 +7,12 @@
 #include "core/game_manager.h"
 #include "core/saturated_add.h"
 #include "core/save_system_manager.h"
-#include "platform/scene/engine.h"
-#include "platform/ui/input.h"
 #include "platform/base/log.h"
-#include "platform/scene/scene_object.h"
 #include "platform/base/time.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/scene_object.h"
 #include "platform/tweens/tween.h"
+#include "platform/ui/input.h"
 
 namespace tt {
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "core/money_receiver.h"
-#include "platform/scene/component.h"
-#include "platform/tweens/easing.h"
 #include "platform/base/handle.h"
 #include "platform/base/math.h"
-#include "platform/scene/reflection.h"
 #include "platform/routines/routine.h"
+#include "platform/scene/component.h"
+#include "platform/scene/reflection.h"
+#include "platform/tweens/easing.h"
 
 namespace tt {
 

@@ -9,10 +9,10 @@
 #include "platform/devices/particles.h"
 #include "player/player_controller.h"
 
-#include "platform/scene/engine.h"
 #include "platform/base/log.h"
-#include "platform/scene/scene_object.h"
 #include "platform/base/time.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/scene_object.h"
 
 namespace tt {
 namespace {

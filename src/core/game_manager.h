@@ -12,8 +12,8 @@
 #include "feedback/audio_manager.h"
 #include "feedback/haptic_manager.h"
 #include "feedback/vfx_manager.h"
-#include "platform/scene/component.h"
 #include "platform/base/handle.h"
+#include "platform/scene/component.h"
 #include "platform/scene/reflection.h"
 #include "platform/ui/ui_elements.h"
 

@@ -1,8 +1,8 @@
 #include "core/save_system_manager.h"
 
 #include "core/logging.h"
-#include "platform/scene/engine.h"
 #include "platform/base/log.h"
+#include "platform/scene/engine.h"
 #include "platform/store/store.h"
 
 namespace tt {

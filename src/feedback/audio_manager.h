@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/devices/audio.h"
 #include "platform/base/handle.h"
+#include "platform/devices/audio.h"
 #include "platform/scene/reflection.h"
 
 namespace tt {

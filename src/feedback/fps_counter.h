@@ -3,10 +3,10 @@
 // It can also set the platform's target frame rate at start.
 #pragma once
 
-#include "platform/scene/component.h"
 #include "platform/base/handle.h"
-#include "platform/scene/reflection.h"
 #include "platform/routines/routine.h"
+#include "platform/scene/component.h"
+#include "platform/scene/reflection.h"
 #include "platform/ui/ui_elements.h"
 
 namespace tt {

@@ -3,9 +3,9 @@
 #include "core/save_system_manager.h"
 #include "feedback/in_game_panel.h"
 #include "feedback/ui_controller.h"
+#include "platform/base/log.h"
 #include "platform/devices/devices.h"
 #include "platform/scene/engine.h"
-#include "platform/base/log.h"
 
 namespace tt {
 

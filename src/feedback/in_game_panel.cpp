@@ -3,8 +3,8 @@
 #include "core/calc_utils.h"
 #include "core/game_manager.h"
 #include "core/save_system_manager.h"
-#include "platform/scene/engine.h"
 #include "platform/base/log.h"
+#include "platform/scene/engine.h"
 #include "platform/scene/scene_object.h"
 #include "platform/tweens/tween.h"
 

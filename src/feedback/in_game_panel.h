@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "feedback/material_hud_box.h"
-#include "platform/scene/component.h"
 #include "platform/base/handle.h"
-#include "platform/ui/joystick.h"
+#include "platform/scene/component.h"
 #include "platform/scene/reflection.h"
+#include "platform/ui/joystick.h"
 
 namespace tt {
 

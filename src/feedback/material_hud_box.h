@@ -2,8 +2,8 @@
 // as a whole; the number is a text label somewhere inside it.
 #pragma once
 
-#include "platform/scene/component.h"
 #include "platform/base/handle.h"
+#include "platform/scene/component.h"
 #include "platform/scene/reflection.h"
 #include "platform/ui/ui_elements.h"
 

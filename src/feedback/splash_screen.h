@@ -2,9 +2,9 @@
 // over to the game level, replacing itself.
 #pragma once
 
+#include "platform/routines/routine.h"
 #include "platform/scene/component.h"
 #include "platform/scene/reflection.h"
-#include "platform/routines/routine.h"
 
 namespace tt {
 

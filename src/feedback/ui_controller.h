@@ -4,8 +4,8 @@
 #pragma once
 
 #include "feedback/in_game_panel.h"
-#include "platform/scene/component.h"
 #include "platform/base/handle.h"
+#include "platform/scene/component.h"
 #include "platform/scene/reflection.h"
 
 namespace tt {

@@ -4,8 +4,8 @@
 
 #include "core/game_manager.h"
 #include "feedback/upgrade_panel.h"
-#include "platform/scene/engine.h"
 #include "platform/base/log.h"
+#include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "platform/tweens/tween.h"

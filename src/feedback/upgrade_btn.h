@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/upgrade_stats.h"
-#include "platform/scene/component.h"
 #include "platform/base/handle.h"
 #include "platform/base/math.h"
+#include "platform/scene/component.h"
 #include "platform/scene/reflection.h"
 #include "platform/ui/ui_elements.h"
 

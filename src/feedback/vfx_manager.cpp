@@ -1,7 +1,7 @@
 #include "feedback/vfx_manager.h"
 
-#include "platform/scene/engine.h"
 #include "platform/base/log.h"
+#include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "guidance/tutorial_point.h"
-#include "platform/scene/component.h"
 #include "platform/base/handle.h"
+#include "platform/scene/component.h"
 #include "platform/scene/reflection.h"
 
 namespace tt {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/scene/component.h"
 #include "platform/base/handle.h"
+#include "platform/scene/component.h"
 #include "platform/scene/reflection.h"
 
 namespace tt {

@@ -12,9 +12,9 @@
 
 #include "level/data_error.h"
 #include "level/field_reader.h"
+#include "platform/base/log.h"
 #include "platform/scene/component.h"
 #include "platform/scene/engine.h"
-#include "platform/base/log.h"
 #include "platform/scene/reflection.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"

@@ -3,8 +3,9 @@
 #include "level/field_writer.h"
 #include "platform/animation/animation_types.h"
 #include "platform/camera/camera_types.h"
-#include "platform/scene/component.h"
+#include "platform/devices/device_types.h"
 #include "platform/physics/physics_types.h"
+#include "platform/scene/component.h"
 #include "platform/scene/reflection.h"
 #include "platform/ui/ui_types.h"
 

@@ -4,7 +4,7 @@
 //
 // Types register themselves through platform/type_registration.h; each module
 // has one RegisterXxxTypes() function, called from RegisterPlatformTypes()
-// (engine modules) or RegisterGameTypes() (src/core/game_types.h).
+// (engine modules) or RegisterGameTypes() (src/app/game_types.h).
 #pragma once
 
 #include <nlohmann/json.hpp>

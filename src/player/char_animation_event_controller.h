@@ -2,8 +2,8 @@
 // each foot of the player's character touched the ground.
 #pragma once
 
-#include "platform/scene/component.h"
 #include "platform/base/handle.h"
+#include "platform/scene/component.h"
 #include "platform/scene/reflection.h"
 
 namespace tt {

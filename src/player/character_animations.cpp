@@ -2,8 +2,8 @@
 
 #include "carrying/stacker.h"
 #include "platform/animation/animator.h"
-#include "platform/scene/engine.h"
 #include "platform/base/random.h"
+#include "platform/scene/engine.h"
 #include "platform/scene/scene_object.h"
 #include "player/player_controller.h"
 

@@ -4,8 +4,8 @@
 // has two set-ups, the normal one and the one for pushing the cart.
 #pragma once
 
-#include "platform/scene/component.h"
 #include "platform/base/handle.h"
+#include "platform/scene/component.h"
 #include "platform/scene/reflection.h"
 
 namespace tt {

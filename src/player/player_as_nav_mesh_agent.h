@@ -3,8 +3,8 @@
 // point, then hands control back to the player.
 #pragma once
 
-#include "platform/scene/component.h"
 #include "platform/base/handle.h"
+#include "platform/scene/component.h"
 #include "platform/scene/reflection.h"
 
 namespace tt {

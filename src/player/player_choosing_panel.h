@@ -2,8 +2,8 @@
 // "Leave" animation, whose end event deactivates it.
 #pragma once
 
-#include "platform/scene/component.h"
 #include "platform/base/handle.h"
+#include "platform/scene/component.h"
 #include "platform/scene/reflection.h"
 
 namespace tt {

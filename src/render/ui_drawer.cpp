@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "platform/ui/joystick.h"
 #include "platform/scene/scene_object.h"
+#include "platform/ui/joystick.h"
 #include "platform/ui/ui.h"
 #include "render/renderer.h"
 #include "render/ui_painter.h"

@@ -10,13 +10,13 @@
 #include "core/game_manager.h"
 #include "core/save_system_manager.h"
 #include "guidance/tutorial_controller.h"
-#include "platform/scene/engine.h"
 #include "platform/base/log.h"
+#include "platform/camera/virtual_camera.h"
+#include "platform/physics/volume.h"
+#include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "platform/tweens/tween.h"
-#include "platform/camera/virtual_camera.h"
-#include "platform/physics/volume.h"
 #include "player/player_controller.h"
 
 namespace tt {

@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "core/money_receiver.h"
-#include "platform/scene/component.h"
 #include "platform/base/handle.h"
 #include "platform/base/math.h"
-#include "platform/scene/reflection.h"
 #include "platform/routines/routine.h"
+#include "platform/scene/component.h"
+#include "platform/scene/reflection.h"
 #include "platform/ui/ui_elements.h"
 #include "player/construction_entry.h"
 
@@ -88,7 +88,7 @@ public:
     // parent + "constructionHaveItems" + constructionId; valid until the next call
     const std::string& HaveItemsKey() const;
     std::string UnlockedKey() const;  // parent + "unlocked" (+ constructionId with siblings)
-    float paidFraction() const;        // 0..1; a site with no price counts as paid in full
+    float paidFraction() const;       // 0..1; a site with no price counts as paid in full
 
 private:
     Routine CheckOnFinishRoutine();

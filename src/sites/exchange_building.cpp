@@ -12,14 +12,14 @@
 #include "core/saturated_add.h"
 #include "core/save_system_manager.h"
 #include "platform/animation/animator.h"
-#include "platform/scene/engine.h"
 #include "platform/base/log.h"
 #include "platform/devices/particles.h"
+#include "platform/physics/volume.h"
+#include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "platform/tweens/tween.h"
 #include "platform/ui/ui_elements.h"
-#include "platform/physics/volume.h"
 #include "player/player_controller.h"
 
 namespace tt {

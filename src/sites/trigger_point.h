@@ -11,10 +11,10 @@
 
 #include <vector>
 
-#include "platform/scene/component.h"
 #include "platform/base/handle.h"
-#include "platform/scene/reflection.h"
 #include "platform/routines/routine.h"
+#include "platform/scene/component.h"
+#include "platform/scene/reflection.h"
 #include "platform/ui/ui_elements.h"
 
 namespace tt {

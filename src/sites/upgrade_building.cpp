@@ -3,8 +3,8 @@
 #include "camera/orbicam_controller.h"
 #include "core/game_controller.h"
 #include "feedback/upgrade_panel.h"
-#include "platform/tweens/easing.h"
 #include "platform/scene/scene_object.h"
+#include "platform/tweens/easing.h"
 
 namespace tt {
 

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "analytics/tovri_events_manager.h"
+#include "platform/base/log.h"
+#include "platform/base/time.h"
 #include "platform/devices/devices.h"
 #include "platform/scene/engine.h"
-#include "platform/base/log.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
-#include "platform/base/time.h"
 
 namespace tt {
 namespace {

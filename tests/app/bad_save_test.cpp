@@ -275,5 +275,6 @@ TEST(BadSave, a_disk_that_fills_during_play_costs_one_line_and_no_saved_progress
     EXPECT_GE(after.answers[1]["value"].get<int64_t>(), 100);
     EXPECT_LE(after.answers[1]["value"].get<int64_t>(), 100 + 100 * clicks);
     for (const json& l : after.answers[2]["lines"])
-        EXPECT_EQ(l["level"], "info") << "reopening gives no warning or error: " << after.answers[2];
+        EXPECT_EQ(l["level"], "info")
+            << "reopening gives no warning or error: " << after.answers[2];
 }

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "app/bot/autopilot.h"
+#include "app/game_types.h"
 #include "core/game_manager.h"
-#include "core/game_types.h"
 #include "guidance/tutorial_controller.h"
 #include "level/level_list.h"
 #include "level/level_loader.h"
 #include "level/registry.h"
-#include "platform/scene/engine.h"
 #include "platform/base/log.h"
+#include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "platform/store/sqlite_store.h"

@@ -105,10 +105,12 @@ std::string Errors(const RunResult& r) {
 TEST(Runner, help_lists_every_command_with_an_example) {
     RunResult r = RunRunner({"--help"}, "");
     EXPECT_EQ(r.exitCode, 0);
-    for (const char* example :
-         {"step 60", "run 2.5", "joystick 0 1", "key space", "touch 120 640", "press ", "release ",
-          "click ", "get ", "set ", "children ", "find ", "store Money", "store-dump", "log 20",
-          "events", "time", "stats", "routines Island", "tweens Island", "quit"}) {
+    for (const char* example : {"step 60",       "run 2.5",    "joystick 0 1",    "key space",
+                                "touch 120 640", "press ",     "release ",        "click ",
+                                "get ",          "set ",       "children ",       "find ",
+                                "store Money",   "store-dump", "log 20",          "events",
+                                "time",          "stats",      "routines Island", "tweens Island",
+                                "quit"}) {
         EXPECT_NE(r.out.find("\n  " + std::string(example)), std::string::npos) << example;
     }
 }

@@ -2,22 +2,22 @@
 
 #include <string>
 
+#include "app/game_types.h"
 #include "camera/camera_controller.h"
 #include "camera/camera_looker.h"
 #include "camera/indicator.h"
 #include "camera/orbicam_controller.h"
-#include "core/game_types.h"
 #include "level/registry.h"
+#include "platform/base/log.h"
+#include "platform/base/time.h"
 #include "platform/camera/camera_brain.h"
 #include "platform/camera/camera_noise.h"
 #include "platform/camera/camera_rig.h"
-#include "platform/scene/engine.h"
-#include "platform/ui/input.h"
-#include "platform/base/log.h"
-#include "platform/scene/scene.h"
-#include "platform/base/time.h"
-#include "platform/tweens/tween.h"
 #include "platform/camera/virtual_camera.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/scene.h"
+#include "platform/tweens/tween.h"
+#include "platform/ui/input.h"
 #include "player/player_controller.h"
 
 namespace tt {

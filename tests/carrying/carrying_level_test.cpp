@@ -4,18 +4,18 @@
 
 #include <string>
 
+#include "app/game_types.h"
 #include "carrying/resource.h"
 #include "carrying/resource_spawner_controller.h"
 #include "carrying/stacker.h"
 #include "carrying/wobblinger.h"
 #include "core/game_manager.h"
-#include "core/game_types.h"
 #include "core/save_system_manager.h"
 #include "guidance/tutorial_controller.h"
 #include "level/level_loader.h"
 #include "level/registry.h"
-#include "platform/scene/engine.h"
 #include "platform/base/log.h"
+#include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "platform/ui/ui_elements.h"

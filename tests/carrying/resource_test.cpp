@@ -11,8 +11,8 @@
 #include "carrying/resource_spawner_controller.h"
 #include "carrying/stacker.h"
 #include "core/game_scene_fixture.h"
-#include "platform/tweens/tween.h"
 #include "platform/physics/volume.h"
+#include "platform/tweens/tween.h"
 #include "player/player_chooser.h"
 
 namespace tt {

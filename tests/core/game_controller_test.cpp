@@ -9,10 +9,10 @@
 #include "core/ceo_guide.h"
 #include "core/game_scene_fixture.h"
 #include "core/money_receiver.h"
-#include "platform/ui/input.h"
-#include "platform/store/store.h"
 #include "platform/base/time.h"
+#include "platform/store/store.h"
 #include "platform/tweens/tween.h"
+#include "platform/ui/input.h"
 
 namespace tt {
 namespace {

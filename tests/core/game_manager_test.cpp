@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/game_scene_fixture.h"
+#include "platform/base/time.h"
 #include "platform/scene/reflection.h"
 #include "platform/store/store.h"
-#include "platform/base/time.h"
 
 namespace tt {
 namespace {

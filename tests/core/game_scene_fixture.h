@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "app/game_types.h"
 #include "core/game_controller.h"
 #include "core/game_manager.h"
-#include "core/game_types.h"
 #include "feedback/in_game_panel.h"
 #include "feedback/material_hud_box.h"
 #include "feedback/ui_controller.h"
 #include "level/registry.h"
-#include "platform/scene/engine.h"
 #include "platform/base/log.h"
+#include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "platform/ui/ui_elements.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/logging.h"
-#include "platform/scene/engine.h"
 #include "platform/base/log.h"
+#include "platform/scene/engine.h"
 #include "platform/store/store.h"
 
 namespace tt {

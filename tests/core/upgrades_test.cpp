@@ -4,8 +4,8 @@
 
 #include "feedback/upgrade_btn.h"
 #include "feedback/upgrade_panel.h"
-#include "platform/tweens/tween.h"
 #include "platform/camera/virtual_camera.h"
+#include "platform/tweens/tween.h"
 #include "sites/economy_level_fixture.h"
 #include "sites/upgrade_building.h"
 

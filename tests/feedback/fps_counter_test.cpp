@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "feedback/fps_counter.h"
+#include "platform/base/time.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
-#include "platform/base/time.h"
 #include "platform/ui/ui_elements.h"
 
 namespace tt {

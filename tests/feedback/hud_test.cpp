@@ -4,9 +4,9 @@
 
 #include "core/game_scene_fixture.h"
 #include "core/save_system_manager.h"
-#include "platform/ui/input.h"
 #include "platform/store/store.h"
 #include "platform/tweens/tween.h"
+#include "platform/ui/input.h"
 
 namespace tt {
 namespace {

@@ -7,9 +7,9 @@
 #include "feedback/audio_manager.h"
 #include "feedback/haptic_manager.h"
 #include "feedback/vfx_manager.h"
+#include "platform/base/log.h"
 #include "platform/devices/devices.h"
 #include "platform/scene/engine.h"
-#include "platform/base/log.h"
 
 namespace tt {
 namespace {

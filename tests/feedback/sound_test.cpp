@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "app/game_types.h"
 #include "core/game_manager.h"
-#include "core/game_types.h"
 #include "feedback/audio_manager.h"
 #include "level/registry.h"
+#include "platform/base/log.h"
 #include "platform/devices/audio.h"
 #include "platform/devices/devices.h"
 #include "platform/scene/engine.h"
-#include "platform/base/log.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 

@@ -4,17 +4,17 @@
 #include <vector>
 
 #include "analytics/tovri_events_manager.h"
+#include "app/game_types.h"
 #include "core/game_manager.h"
-#include "core/game_types.h"
 #include "feedback/splash_screen.h"
 #include "feedback/ui_controller.h"
 #include "level/level_list.h"
 #include "level/registry.h"
-#include "platform/scene/engine.h"
 #include "platform/base/log.h"
+#include "platform/base/time.h"
+#include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
-#include "platform/base/time.h"
 
 namespace tt {
 namespace {

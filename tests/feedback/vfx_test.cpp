@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "core/game_types.h"
+#include "app/game_types.h"
 #include "feedback/vfx_manager.h"
 #include "level/registry.h"
 #include "platform/devices/devices.h"
-#include "platform/scene/engine.h"
 #include "platform/devices/particles.h"
+#include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 

@@ -11,8 +11,8 @@
 #include "level/field_json.h"
 #include "level/level_list.h"
 #include "level/level_test_types.h"
-#include "platform/scene/engine.h"
 #include "platform/base/log.h"
+#include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/visual.h"
 

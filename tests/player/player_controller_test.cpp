@@ -4,8 +4,8 @@
 
 #include "core/game_controller.h"
 #include "platform/scene/engine.h"
-#include "platform/ui/input.h"
 #include "platform/tweens/tween.h"
+#include "platform/ui/input.h"
 #include "player/construction_entry.h"
 #include "player/guide_leader.h"
 #include "player_scene_fixture.h"

@@ -2,16 +2,16 @@
 
 #include <string>
 
+#include "app/game_types.h"
 #include "carrying/stacker.h"
 #include "core/game_manager.h"
-#include "core/game_types.h"
 #include "guidance/tutorial_controller.h"
 #include "level/level_loader.h"
 #include "level/registry.h"
-#include "platform/scene/engine.h"
-#include "platform/ui/input.h"
 #include "platform/base/log.h"
+#include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
+#include "platform/ui/input.h"
 #include "platform/ui/ui_elements.h"
 #include "player/player_controller.h"
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <memory>
 
-#include "platform/scene/engine.h"
 #include "platform/devices/particles.h"
+#include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/visual.h"

@@ -9,9 +9,9 @@
 #include "camera/orbicam_controller.h"
 #include "economy_level_fixture.h"
 #include "guidance/tutorial_controller.h"
-#include "platform/tweens/tween.h"
 #include "platform/camera/virtual_camera.h"
 #include "platform/physics/volume.h"
+#include "platform/tweens/tween.h"
 
 namespace tt {
 namespace {

@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "app/game_types.h"
 #include "core/game_controller.h"
 #include "core/game_manager.h"
-#include "core/game_types.h"
 #include "level/level_loader.h"
 #include "level/registry.h"
+#include "platform/base/log.h"
 #include "platform/devices/devices.h"
 #include "platform/scene/engine.h"
-#include "platform/base/log.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "platform/store/sqlite_store.h"

@@ -6,9 +6,9 @@
 
 #include "platform/camera/camera_rig.h"
 #include "platform/scene/engine.h"
-#include "platform/ui/input.h"
 #include "platform/scene/reflection.h"
 #include "platform/scene/scene_object.h"
+#include "platform/ui/input.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_elements.h"
 #include "player/player_chooser.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/physics/collision_shapes.h"
 #include "platform/base/handle.h"
 #include "platform/base/math.h"
+#include "platform/physics/collision_shapes.h"
 
 namespace tt {
 class Engine;

@@ -6,16 +6,16 @@
 #include <exception>
 
 #include "level/field_json.h"
-#include "platform/devices/devices.h"
-#include "platform/scene/engine.h"
-#include "platform/ui/input.h"
 #include "platform/base/log.h"
-#include "platform/scene/reflection.h"
+#include "platform/devices/devices.h"
 #include "platform/routines/routine_scheduler.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/reflection.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "platform/store/store.h"
 #include "platform/tweens/tween.h"
+#include "platform/ui/input.h"
 
 namespace tt::headless {
 
@@ -717,9 +717,10 @@ json CommandRunner::Routines(WordCursor& c) {
     json list = json::array();
     engine_.routines().ForEachRunning([&](const RoutineInfo& r) {
         // Engine-owned routines belong to no object: only the whole scene shows them.
-        if (r.owner ? !InSubtree(r.owner->object(), root) : root != nullptr) return;
-        json j = {{"component", r.owner ? json(r.owner->typeName()) : json(nullptr)},
-                  {"object", r.owner ? json(r.owner->object().path()) : json(nullptr)},
+        const Component* owner = static_cast<const Component*>(r.owner);
+        if (owner ? !InSubtree(owner->object(), root) : root != nullptr) return;
+        json j = {{"component", owner ? json(owner->typeName()) : json(nullptr)},
+                  {"object", owner ? json(owner->object().path()) : json(nullptr)},
                   {"wait", WaitKindName(r.wait)}};
         if (r.wait == WaitKind::GameSeconds || r.wait == WaitKind::RealSeconds)
             j["left"] = r.waitLeft;

@@ -2,12 +2,12 @@
 
 #include <filesystem>
 
-#include "core/game_types.h"
+#include "app/game_types.h"
 #include "level/level_list.h"
 #include "level/level_loader.h"
 #include "level/registry.h"
-#include "platform/scene/engine.h"
 #include "platform/base/log.h"
+#include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/store/sqlite_store.h"
 

@@ -9,13 +9,13 @@
 #include <fstream>
 
 #include "app/bot/autopilot.h"
-#include "core/game_types.h"
+#include "app/game_types.h"
 #include "level/level_list.h"
 #include "level/registry.h"
-#include "platform/scene/engine.h"
 #include "platform/base/handle.h"
 #include "platform/base/log.h"
 #include "platform/routines/routine_scheduler.h"
+#include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/tweens/tween.h"
 

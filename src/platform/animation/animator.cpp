@@ -6,8 +6,8 @@
 #include <variant>
 
 #include "platform/animation/animation.h"
-#include "platform/scene/engine.h"
 #include "platform/base/log.h"
+#include "platform/scene/engine.h"
 #include "platform/scene/scene_object.h"
 
 namespace tt {

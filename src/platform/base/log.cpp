@@ -18,9 +18,12 @@ State& state() {
 
 const char* LevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "info";
 }
@@ -37,17 +40,33 @@ void Write(LogLevel level, std::string_view text) {
     }
 }
 
-void Info(std::string_view text) { Write(LogLevel::Info, text); }
-void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
-void Error(std::string_view text) { Write(LogLevel::Error, text); }
-const std::vector<LogLine>& Lines() { return state().lines; }
-void Clear() { state().lines.clear(); }
+void Info(std::string_view text) {
+    Write(LogLevel::Info, text);
+}
+void Warning(std::string_view text) {
+    Write(LogLevel::Warning, text);
+}
+void Error(std::string_view text) {
+    Write(LogLevel::Error, text);
+}
+const std::vector<LogLine>& Lines() {
+    return state().lines;
+}
+void Clear() {
+    state().lines.clear();
+}
 size_t CountAtLeast(LogLevel level) {
     size_t n = 0;
     for (const auto& l : state().lines) n += static_cast<int>(l.level) >= static_cast<int>(level);
     return n;
 }
-void SetSink(std::function<void(const LogLine&)> sink) { state().sink = std::move(sink); }
-void SetEchoAll(bool echoInfo) { state().echoInfo = echoInfo; }
-void SetMemoryLimit(size_t maxLines) { state().limit = maxLines < 2 ? 2 : maxLines; }
+void SetSink(std::function<void(const LogLine&)> sink) {
+    state().sink = std::move(sink);
+}
+void SetEchoAll(bool echoInfo) {
+    state().echoInfo = echoInfo;
+}
+void SetMemoryLimit(size_t maxLines) {
+    state().limit = maxLines < 2 ? 2 : maxLines;
+}
 }  // namespace tt::log

@@ -181,8 +181,8 @@ Mat4 Mat4::LookAt(Vec3 eye, Vec3 forward, Vec3 up) {
     Quat q = Quat::LookRotation(forward, up);
     Vec3 r = q * Vec3::Right(), u = q * Vec3::Up(), f = q * Vec3::Forward();
     Mat4 out;
-    float v[16] = {r.x, u.x, f.x, 0, r.y, u.y, f.y, 0, r.z, u.z, f.z, 0,
-                   -Dot(r, eye), -Dot(u, eye), -Dot(f, eye), 1};
+    float v[16] = {r.x, u.x, f.x, 0, r.y,          u.y,          f.y,          0,
+                   r.z, u.z, f.z, 0, -Dot(r, eye), -Dot(u, eye), -Dot(f, eye), 1};
     std::copy(v, v + 16, out.m);
     return out;
 }

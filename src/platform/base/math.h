@@ -35,9 +35,24 @@ struct Vec3 {
     constexpr Vec3 operator-() const { return {-x, -y, -z}; }
     constexpr Vec3 operator*(float s) const { return {x * s, y * s, z * s}; }
     constexpr Vec3 operator/(float s) const { return {x / s, y / s, z / s}; }
-    constexpr Vec3& operator+=(Vec3 o) { x += o.x; y += o.y; z += o.z; return *this; }
-    constexpr Vec3& operator-=(Vec3 o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-    constexpr Vec3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
+    constexpr Vec3& operator+=(Vec3 o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    constexpr Vec3& operator-=(Vec3 o) {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
+    constexpr Vec3& operator*=(float s) {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
     constexpr bool operator==(const Vec3&) const = default;
 
     float Length() const { return std::sqrt(x * x + y * y + z * z); }
@@ -51,19 +66,35 @@ struct Vec3 {
     static constexpr Vec3 Right() { return {1, 0, 0}; }
 };
 
-constexpr Vec3 operator*(float s, Vec3 v) { return v * s; }
-constexpr float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+constexpr Vec3 operator*(float s, Vec3 v) {
+    return v * s;
+}
+constexpr float Dot(Vec3 a, Vec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 constexpr Vec3 Cross(Vec3 a, Vec3 b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-constexpr Vec3 Scale(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
-constexpr Vec3 Lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
-inline float Distance(Vec3 a, Vec3 b) { return (a - b).Length(); }
+constexpr Vec3 Scale(Vec3 a, Vec3 b) {
+    return {a.x * b.x, a.y * b.y, a.z * b.z};
+}
+constexpr Vec3 Lerp(Vec3 a, Vec3 b, float t) {
+    return a + (b - a) * t;
+}
+inline float Distance(Vec3 a, Vec3 b) {
+    return (a - b).Length();
+}
 Vec3 MoveTowards(Vec3 current, Vec3 target, float maxDelta);
 
-constexpr float Lerp(float a, float b, float t) { return a + (b - a) * t; }
-constexpr float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-constexpr float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
+constexpr float Lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+constexpr float Clamp(float v, float lo, float hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+constexpr float Clamp01(float v) {
+    return Clamp(v, 0.0f, 1.0f);
+}
 float DeltaAngle(float fromDegrees, float toDegrees);  // shortest signed difference, -180..180
 
 struct Color {
@@ -90,8 +121,8 @@ struct Quat {
     static Quat FromEuler(Vec3 degrees);
     static Quat AngleAxis(float degrees, Vec3 axis);
     static Quat LookRotation(Vec3 forward, Vec3 up = Vec3::Up());  // identity for a zero forward
-    Vec3 ToEuler() const;  // degrees, each in 0..360
-    Quat Inverse() const { return {-x, -y, -z, w}; }  // unit quaternions only
+    Vec3 ToEuler() const;                                          // degrees, each in 0..360
+    Quat Inverse() const { return {-x, -y, -z, w}; }               // unit quaternions only
     Quat Normalized() const;
 };
 
@@ -107,7 +138,8 @@ struct Mat4 {
     static Mat4 Identity() { return {}; }
     static Mat4 TRS(Vec3 position, Quat rotation, Vec3 scale);
     static Mat4 Perspective(float fovYDegrees, float aspect, float zNear, float zFar);
-    static Mat4 Orthographic(float left, float right, float bottom, float top, float zNear, float zFar);
+    static Mat4 Orthographic(float left, float right, float bottom, float top, float zNear,
+                             float zFar);
     static Mat4 LookAt(Vec3 eye, Vec3 forward, Vec3 up);  // view matrix, left-handed
     Vec3 TransformPoint(Vec3 p) const;
     Vec3 TransformDirection(Vec3 d) const;

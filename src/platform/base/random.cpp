@@ -24,9 +24,13 @@ uint64_t Random::NextU64() {  // xorshift128+
     return state_[1] + s0;
 }
 
-float Random::Value() { return static_cast<float>(NextU64() >> 40) / static_cast<float>(1ull << 24); }
+float Random::Value() {
+    return static_cast<float>(NextU64() >> 40) / static_cast<float>(1ull << 24);
+}
 
-float Random::Range(float lo, float hi) { return lo + (hi - lo) * Value(); }
+float Random::Range(float lo, float hi) {
+    return lo + (hi - lo) * Value();
+}
 
 int Random::Range(int lo, int hi) {
     if (hi <= lo) return lo;

@@ -10,7 +10,7 @@ public:
     explicit Random(uint64_t seed = 12345) { Seed(seed); }
     void Seed(uint64_t seed);
     uint64_t NextU64();
-    float Value();                            // 0..1 inclusive of 0, exclusive of 1
+    float Value();  // 0..1 inclusive of 0, exclusive of 1
     float Range(float minInclusive, float maxInclusive);
     int Range(int minInclusive, int maxExclusive);  // as engines do for integers
     float Sign() { return Value() < 0.5f ? -1.0f : 1.0f; }

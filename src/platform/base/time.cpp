@@ -4,8 +4,12 @@
 
 namespace tt {
 
-void Time::SetTimeScale(float scale) { timeScale_ = std::max(0.0f, scale); }
-void Time::SetMaximumDeltaTime(float seconds) { maximumDeltaTime_ = std::max(1e-4f, seconds); }
+void Time::SetTimeScale(float scale) {
+    timeScale_ = std::max(0.0f, scale);
+}
+void Time::SetMaximumDeltaTime(float seconds) {
+    maximumDeltaTime_ = std::max(1e-4f, seconds);
+}
 
 void Time::BeginFrame(float realDeltaSeconds) {
     float real = std::max(0.0f, realDeltaSeconds);

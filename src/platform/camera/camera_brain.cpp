@@ -1,9 +1,9 @@
 #include "platform/camera/camera_brain.h"
 
 #include "platform/camera/camera_rig.h"
+#include "platform/camera/virtual_camera.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/scene_object.h"
-#include "platform/camera/virtual_camera.h"
 
 namespace tt {
 

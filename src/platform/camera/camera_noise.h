@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "platform/scene/component.h"
 #include "platform/base/math.h"
+#include "platform/scene/component.h"
 #include "platform/scene/reflection.h"
 
 namespace tt {

@@ -18,9 +18,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/camera/camera_brain.h"
 #include "platform/base/handle.h"
 #include "platform/base/math.h"
+#include "platform/camera/camera_brain.h"
 #include "platform/camera/virtual_camera.h"
 
 namespace tt {

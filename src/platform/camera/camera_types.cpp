@@ -2,8 +2,8 @@
 
 #include "platform/camera/camera_brain.h"
 #include "platform/camera/camera_noise.h"
-#include "platform/scene/type_registration.h"
 #include "platform/camera/virtual_camera.h"
+#include "platform/scene/type_registration.h"
 
 namespace tt {
 

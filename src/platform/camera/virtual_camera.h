@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
+#include "platform/base/math.h"
 #include "platform/camera/camera_noise.h"
 #include "platform/scene/component.h"
-#include "platform/base/math.h"
 #include "platform/scene/reflection.h"
 
 namespace tt {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <deque>
 
+#include "platform/base/log.h"
 #include "platform/devices/devices.h"
 #include "platform/scene/engine.h"
-#include "platform/base/log.h"
 #include "platform/scene/scene_object.h"
 
 namespace tt {

@@ -1,9 +1,9 @@
 #include <string>
 
+#include "platform/base/log.h"
 #include "platform/devices/audio.h"
 #include "platform/devices/devices.h"
 #include "platform/devices/file_sdk.h"
-#include "platform/base/log.h"
 #include "platform/devices/openal_audio.h"
 #include "platform/devices/particles.h"
 

@@ -1,15 +1,15 @@
 #include "platform/scene/engine.h"
 
 #include "platform/animation/animation.h"
+#include "platform/base/log.h"
 #include "platform/camera/camera_rig.h"
 #include "platform/devices/devices.h"
-#include "platform/ui/input.h"
-#include "platform/base/log.h"
 #include "platform/physics/physics.h"
 #include "platform/routines/routine_scheduler.h"
 #include "platform/scene/scene.h"
 #include "platform/store/store.h"
 #include "platform/tweens/tween.h"
+#include "platform/ui/input.h"
 #include "platform/ui/ui.h"
 
 namespace tt {
@@ -43,7 +43,9 @@ Engine::~Engine() {
     RoutineScheduler::SetCurrent(nullptr);
 }
 
-Engine* Engine::Current() { return gCurrent; }
+Engine* Engine::Current() {
+    return gCurrent;
+}
 
 void Engine::MakeCurrent() {
     gCurrent = this;
@@ -63,19 +65,19 @@ void Engine::Step(float realDeltaSeconds) {
     time_.BeginFrame(realDeltaSeconds);
     const float dt = time_.deltaTime();
     devices_->Advance(time_.unscaledDeltaTime());  // sounds play in real time
-    input_->BeginFrame();                   // 1. input
+    input_->BeginFrame();                          // 1. input
     ui_->ProcessInput(*input_, scene());
-    physics_->Step(scene(), dt);            // 2. physics and trigger calls
-    scene_->RunStarts();                    // 3. Start
-    scene_->RunUpdates();                   // 4. Update
-    routines_->ResumeAfterUpdate();         // 5. routines
-    tweens_->Advance(dt);                   // 6. tweens
+    physics_->Step(scene(), dt);     // 2. physics and trigger calls
+    scene_->RunStarts();             // 3. Start
+    scene_->RunUpdates();            // 4. Update
+    routines_->ResumeAfterUpdate();  // 5. routines
+    tweens_->Advance(dt);            // 6. tweens
     animation_->Step(dt);
-    scene_->RunLateUpdates();               // 7. LateUpdate
+    scene_->RunLateUpdates();  // 7. LateUpdate
     cameraRig_->Step(time_.deltaTime(), time_.unscaledDeltaTime());
-    if (render_) render_();                 // 8. render
-    routines_->ResumeEndOfFrame();          // 9. end-of-frame routines
-    scene_->FlushDestroyed();               // 10. deferred destruction
+    if (render_) render_();         // 8. render
+    routines_->ResumeEndOfFrame();  // 9. end-of-frame routines
+    scene_->FlushDestroyed();       // 10. deferred destruction
     input_->EndFrame();
     if (pendingLevel_ >= 0) {
         int index = pendingLevel_;

@@ -5,8 +5,8 @@
 // it moves along (a car's nose) needs a Body of its own.
 #pragma once
 
-#include "platform/scene/component.h"
 #include "platform/physics/physics.h"
+#include "platform/scene/component.h"
 
 namespace tt {
 

@@ -6,9 +6,9 @@
 // while enabled. The level keeps its paths clear: it does not avoid volumes.
 #pragma once
 
-#include "platform/scene/component.h"
 #include "platform/base/math.h"
 #include "platform/physics/physics.h"
+#include "platform/scene/component.h"
 #include "platform/scene/reflection.h"
 
 namespace tt {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cassert>
 
+#include "platform/physics/volume.h"
 #include "platform/scene/component.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
-#include "platform/physics/volume.h"
 
 namespace tt {
 namespace {

@@ -30,9 +30,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/handle.h"
 #include "platform/physics/broadphase.h"
 #include "platform/physics/collision_shapes.h"
-#include "platform/base/handle.h"
 
 namespace tt {
 

@@ -3,8 +3,8 @@
 #include "platform/physics/body.h"
 #include "platform/physics/character_mover.h"
 #include "platform/physics/nav_agent.h"
-#include "platform/scene/type_registration.h"
 #include "platform/physics/volume.h"
+#include "platform/scene/type_registration.h"
 
 namespace tt {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/scene/engine.h"
 #include "platform/physics/physics.h"
+#include "platform/scene/engine.h"
 #include "platform/scene/scene_object.h"
 
 namespace tt {

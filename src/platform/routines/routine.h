@@ -22,11 +22,10 @@
 
 namespace tt {
 
-class Component;
 class RoutineScheduler;
 
 enum class WaitKind : uint8_t {
-    None,        // running or just started
+    None,  // running or just started
     NextFrame,
     GameSeconds,
     RealSeconds,
@@ -107,11 +106,23 @@ struct WaitAwaiter {
     void await_resume() const noexcept {}
 };
 
-inline WaitAwaiter WaitSeconds(float s) { return {WaitKind::GameSeconds, s, {}}; }
-inline WaitAwaiter WaitRealSeconds(float s) { return {WaitKind::RealSeconds, s, {}}; }
-inline WaitAwaiter NextFrame() { return {WaitKind::NextFrame, 0, {}}; }
-inline WaitAwaiter EndOfFrame() { return {WaitKind::EndOfFrame, 0, {}}; }
-inline WaitAwaiter WaitUntil(WaitCondition c) { return {WaitKind::Until, 0, std::move(c)}; }
-inline WaitAwaiter WaitWhile(WaitCondition c) { return {WaitKind::While, 0, std::move(c)}; }
+inline WaitAwaiter WaitSeconds(float s) {
+    return {WaitKind::GameSeconds, s, {}};
+}
+inline WaitAwaiter WaitRealSeconds(float s) {
+    return {WaitKind::RealSeconds, s, {}};
+}
+inline WaitAwaiter NextFrame() {
+    return {WaitKind::NextFrame, 0, {}};
+}
+inline WaitAwaiter EndOfFrame() {
+    return {WaitKind::EndOfFrame, 0, {}};
+}
+inline WaitAwaiter WaitUntil(WaitCondition c) {
+    return {WaitKind::Until, 0, std::move(c)};
+}
+inline WaitAwaiter WaitWhile(WaitCondition c) {
+    return {WaitKind::While, 0, std::move(c)};
+}
 
 }  // namespace tt

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/scene/component.h"
 #include "platform/base/log.h"
 #include "platform/base/time.h"
 
@@ -52,10 +51,14 @@ RoutineScheduler::~RoutineScheduler() {
     if (gCurrent == this) gCurrent = nullptr;
 }
 
-RoutineScheduler* RoutineScheduler::Current() { return gCurrent; }
-void RoutineScheduler::SetCurrent(RoutineScheduler* scheduler) { gCurrent = scheduler; }
+RoutineScheduler* RoutineScheduler::Current() {
+    return gCurrent;
+}
+void RoutineScheduler::SetCurrent(RoutineScheduler* scheduler) {
+    gCurrent = scheduler;
+}
 
-RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
+RoutineHandle RoutineScheduler::Start(RoutineOwner* owner, Routine routine) {
     Routine::Handle coro = routine.Release();
     if (!coro) return {};
     uint32_t index;
@@ -92,12 +95,19 @@ void RoutineScheduler::Suspend(uint32_t index, WaitAwaiter& wait) {
     r.waitFrame = time_.frameCount();
     r.condition = std::move(wait.condition);
     switch (wait.kind) {
-        case WaitKind::GameSeconds: r.until = time_.time() + wait.seconds; break;
-        case WaitKind::RealSeconds: r.until = time_.realtime() + wait.seconds; break;
+        case WaitKind::GameSeconds:
+            r.until = time_.time() + wait.seconds;
+            break;
+        case WaitKind::RealSeconds:
+            r.until = time_.realtime() + wait.seconds;
+            break;
         // A routine that waits for the end of the frame while the end of the
         // frame is running waits for the next one.
-        case WaitKind::EndOfFrame: r.waitFrame = time_.frameCount() + (inEndOfFrame_ ? 1 : 0); break;
-        default: break;
+        case WaitKind::EndOfFrame:
+            r.waitFrame = time_.frameCount() + (inEndOfFrame_ ? 1 : 0);
+            break;
+        default:
+            break;
     }
 }
 
@@ -120,7 +130,7 @@ void RoutineScheduler::Finish(uint32_t index) {
     r.live = false;
     r.condition = nullptr;
     if (r.hasOwner) {
-        if (Component* c = r.owner.get()) --c->liveRoutines_;
+        if (RoutineOwner* c = r.owner.get()) --c->liveRoutines_;
     }
     r.owner.reset();
     r.ownerRaw = nullptr;
@@ -152,7 +162,7 @@ bool RoutineScheduler::IsRunning(const RoutineHandle& handle) const {
            records_[index].generation == generation && !records_[index].stopRequested;
 }
 
-void RoutineScheduler::StopOwnedBy(const Component* owner) {
+void RoutineScheduler::StopOwnedBy(const RoutineOwner* owner) {
     if (!owner) return;
     for (uint32_t i = 0; i < records_.size(); ++i) {
         Record& r = records_[i];
@@ -176,7 +186,7 @@ void RoutineScheduler::StopAll() {
     }
 }
 
-size_t RoutineScheduler::CountOwnedBy(const Component* owner) const {
+size_t RoutineScheduler::CountOwnedBy(const RoutineOwner* owner) const {
     size_t n = 0;
     for (const Record& r : records_) n += r.live && r.ownerRaw == owner;
     return n;
@@ -185,7 +195,7 @@ size_t RoutineScheduler::CountOwnedBy(const Component* owner) const {
 bool RoutineScheduler::Describe(uint32_t index, RoutineInfo& info) const {
     const Record& r = records_[index];
     if (!r.live || r.stopRequested) return false;
-    Component* owner = nullptr;
+    RoutineOwner* owner = nullptr;
     if (r.hasOwner) {
         owner = r.owner.get();
         if (!owner) return false;  // ends at the next resume phase without running again
@@ -203,12 +213,18 @@ bool RoutineScheduler::Describe(uint32_t index, RoutineInfo& info) const {
 bool RoutineScheduler::IsDue(const Record& r) const {
     if (r.waitFrame >= time_.frameCount()) return false;
     switch (r.kind) {
-        case WaitKind::NextFrame: return true;
-        case WaitKind::GameSeconds: return time_.time() >= r.until;
-        case WaitKind::RealSeconds: return time_.realtime() >= r.until;
-        case WaitKind::Until: return !r.condition || r.condition();
-        case WaitKind::While: return !r.condition || !r.condition();
-        default: return false;
+        case WaitKind::NextFrame:
+            return true;
+        case WaitKind::GameSeconds:
+            return time_.time() >= r.until;
+        case WaitKind::RealSeconds:
+            return time_.realtime() >= r.until;
+        case WaitKind::Until:
+            return !r.condition || r.condition();
+        case WaitKind::While:
+            return !r.condition || !r.condition();
+        default:
+            return false;
     }
 }
 

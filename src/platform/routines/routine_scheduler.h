@@ -7,6 +7,7 @@
 
 #include "platform/base/handle.h"
 #include "platform/routines/routine.h"
+#include "platform/routines/routine_owner.h"
 
 namespace tt {
 
@@ -15,7 +16,7 @@ class Time;
 // One running routine as a debug listing sees it.
 struct RoutineInfo {
     RoutineHandle handle;
-    Component* owner = nullptr;      // null when engine-owned; do not keep it past the call
+    RoutineOwner* owner = nullptr;   // null when engine-owned; do not keep it past the call
     WaitKind wait = WaitKind::None;  // None only while the routine itself is running
     double waitLeft = 0;             // seconds left of a game- or real-time wait, never negative
     double runningFor = 0;           // game seconds since it was started
@@ -28,9 +29,9 @@ public:
     RoutineScheduler(const RoutineScheduler&) = delete;
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
 
-    RoutineHandle Start(Component* owner, Routine routine);  // owner may be null (engine-owned)
+    RoutineHandle Start(RoutineOwner* owner, Routine routine);  // owner may be null (engine-owned)
     void Stop(const RoutineHandle& handle);
-    void StopOwnedBy(const Component* owner);
+    void StopOwnedBy(const RoutineOwner* owner);
     void StopAll();
     bool IsRunning(const RoutineHandle& handle) const;
 
@@ -38,8 +39,8 @@ public:
     void ResumeEndOfFrame();   // frame phase 9
 
     size_t liveCount() const { return live_; }
-    // Routines whose owner is this component (for debug listings).
-    size_t CountOwnedBy(const Component* owner) const;
+    // Routines whose owner is this one (for debug listings).
+    size_t CountOwnedBy(const RoutineOwner* owner) const;
     // Calls fn(const RoutineInfo&) for every routine still running, in no set
     // order; finished and stopped ones are left out. For debug listings: fn must
     // not start or stop routines.
@@ -60,8 +61,8 @@ public:
 private:
     struct Record {
         Routine::Handle coro;
-        Handle<Component> owner;
-        const Component* ownerRaw = nullptr;
+        Handle<RoutineOwner> owner;
+        const RoutineOwner* ownerRaw = nullptr;
         uint32_t generation = 1;
         bool live = false;
         bool running = false;

@@ -1,23 +1,27 @@
 #include "platform/scene/component.h"
 
+#include "platform/routines/routine_scheduler.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/reflection.h"
-#include "platform/routines/routine_scheduler.h"
 #include "platform/scene/scene.h"
 
 namespace tt {
 
 Component::Component(const Component& other)
-    : Tracked(other), type_(other.type_), enabled_(other.enabled_) {}
+    : RoutineOwner(other), type_(other.type_), enabled_(other.enabled_) {}
 
 Component::~Component() {
-    if (liveRoutines_ > 0) {
+    if (liveRoutines() > 0) {
         if (RoutineScheduler* s = RoutineScheduler::Current()) s->StopOwnedBy(this);
     }
 }
 
-Scene& Component::scene() const { return object_->scene(); }
-Engine& Component::engine() const { return object_->scene().engine(); }
+Scene& Component::scene() const {
+    return object_->scene();
+}
+Engine& Component::engine() const {
+    return object_->scene().engine();
+}
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && awake_ && object_ && object_->activeInHierarchy();
@@ -38,10 +42,12 @@ RoutineHandle Component::StartRoutine(Routine routine) {
     return engine().routines().Start(this, std::move(routine));
 }
 
-void Component::StopRoutine(RoutineHandle& handle) { engine().routines().Stop(handle); }
+void Component::StopRoutine(RoutineHandle& handle) {
+    engine().routines().Stop(handle);
+}
 
 void Component::StopAllRoutines() {
-    if (liveRoutines_ > 0) engine().routines().StopOwnedBy(this);
+    if (liveRoutines() > 0) engine().routines().StopOwnedBy(this);
 }
 
 const TypeInfo* Component::type() const {

@@ -8,6 +8,7 @@
 
 #include "platform/base/handle.h"
 #include "platform/routines/routine.h"
+#include "platform/routines/routine_owner.h"
 
 namespace tt {
 
@@ -19,7 +20,7 @@ struct TypeInfo;
 class CloneMap;
 class FieldVisitor;
 
-class Component : public Tracked {
+class Component : public RoutineOwner {
 public:
     Component() = default;
     Component(const Component& other);  // copies fields, not lifecycle state
@@ -76,7 +77,6 @@ public:
 private:
     friend class SceneObject;
     friend class Scene;
-    friend class RoutineScheduler;
 
     SceneObject* object_ = nullptr;
     mutable const TypeInfo* type_ = nullptr;
@@ -86,7 +86,6 @@ private:
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool destroyQueued_ = false;
     bool startQueued_ = false;
-    int liveRoutines_ = 0;    // kept by the scheduler, so deactivation skips idle components
     size_t updateIndex_ = 0;  // place in the scene's update list
     size_t startSlot_ = 0;    // place in the scene's start queue while startQueued_
 };

@@ -3,22 +3,26 @@
 #include <deque>
 #include <unordered_map>
 
-#include "platform/scene/component.h"
 #include "platform/base/log.h"
+#include "platform/scene/component.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 
 namespace tt {
 
 namespace detail {
-SceneObject* ObjectOfComponent(Component* c) { return c ? &c->object() : nullptr; }
+SceneObject* ObjectOfComponent(Component* c) {
+    return c ? &c->object() : nullptr;
+}
 TrackId RemapId(const CloneMap& map, TrackId id) {
     Tracked* t = tracking::Lookup(id);
     if (!t) return id;
     Tracked* m = map.Map(t);
     return m ? m->trackId() : id;
 }
-const char* ComponentTypeNameOf(const Component* c) { return c ? c->typeName() : ""; }
+const char* ComponentTypeNameOf(const Component* c) {
+    return c ? c->typeName() : "";
+}
 }  // namespace detail
 
 namespace {
@@ -100,7 +104,9 @@ TypeInfo& RegisterTypeInfo(std::string name, std::function<std::unique_ptr<Compo
     return *info;
 }
 
-const std::vector<const TypeInfo*>& AllTypeInfos() { return table().ordered; }
+const std::vector<const TypeInfo*>& AllTypeInfos() {
+    return table().ordered;
+}
 
 void RemapAllReferences(Component& c, const CloneMap& map) {
     RemapVisitor v(map);
@@ -141,7 +147,7 @@ bool InvokeOperation(SceneObject& object, std::string_view component, std::strin
     }
     log::Warning("Object " + object.path() + " has no " +
                  (component.empty() ? std::string("component with operation ")
-                                    : std::string(component) + "." ) +
+                                    : std::string(component) + ".") +
                  std::string(operation));
     return false;
 }

@@ -38,11 +38,11 @@ class ReferenceAccess {
 public:
     virtual ~ReferenceAccess() = default;
     virtual TrackId id() const = 0;
-    virtual void SetObject(SceneObject* object) = 0;     // for object references
-    virtual bool SetComponent(Component* component) = 0; // false if the type does not fit
-    virtual bool refersToObject() const = 0;             // object (true) or component (false)
-    virtual const char* targetTypeName() const = 0;      // "SceneObject" or the component type
-    virtual SceneObject* objectOf() const = 0;           // the object referred to, or null
+    virtual void SetObject(SceneObject* object) = 0;      // for object references
+    virtual bool SetComponent(Component* component) = 0;  // false if the type does not fit
+    virtual bool refersToObject() const = 0;              // object (true) or component (false)
+    virtual const char* targetTypeName() const = 0;       // "SceneObject" or the component type
+    virtual SceneObject* objectOf() const = 0;            // the object referred to, or null
     virtual void Remap(const CloneMap& map) = 0;
 };
 
@@ -51,7 +51,8 @@ public:
     virtual ~ListAccess() = default;
     virtual size_t size() const = 0;
     virtual void Resize(size_t n) = 0;
-    virtual void VisitElement(size_t index, FieldVisitor& v) = 0;  // calls a Field overload named "[i]"
+    virtual void VisitElement(size_t index,
+                              FieldVisitor& v) = 0;  // calls a Field overload named "[i]"
 };
 
 class RecordAccess {

@@ -14,7 +14,8 @@ SceneObject::~SceneObject() {
     // Children first, then our own components, so that handles to either read
     // empty by the time anything else could look.
     children_.clear();
-    for (auto it = components_.rbegin(); it != components_.rend(); ++it) scene_->Unregister(it->get());
+    for (auto it = components_.rbegin(); it != components_.rend(); ++it)
+        scene_->Unregister(it->get());
     components_.clear();
 }
 
@@ -133,11 +134,12 @@ void SceneObject::RefreshActiveInHierarchy(bool parentActive) {
         for (size_t i = 0; i < components_.size(); ++i) {
             Component& c = *components_[i];
             scene_->DisableComponent(c);
-            if (c.liveRoutines_ > 0) c.StopAllRoutines();
+            if (c.liveRoutines() > 0) c.StopAllRoutines();
         }
     }
     // A hook above may have flipped us again; children follow what holds now.
-    for (size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshActiveInHierarchy(activeInHierarchy_);
+    for (size_t i = 0; i < children_.size(); ++i)
+        children_[i]->RefreshActiveInHierarchy(activeInHierarchy_);
 }
 
 // --- transform ------------------------------------------------------------
@@ -237,6 +239,8 @@ Component* SceneObject::GetComponentByTypeName(std::string_view typeName) const 
     return nullptr;
 }
 
-void SceneObject::SetVisual(std::unique_ptr<Visual> visual) { visual_ = std::move(visual); }
+void SceneObject::SetVisual(std::unique_ptr<Visual> visual) {
+    visual_ = std::move(visual);
+}
 
 }  // namespace tt

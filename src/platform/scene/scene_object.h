@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/scene/component.h"
 #include "platform/base/handle.h"
 #include "platform/base/math.h"
+#include "platform/scene/component.h"
 
 namespace tt {
 
@@ -37,16 +37,16 @@ public:
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
-    bool isTemplate() const;       // part of a template subtree, kept out of play
+    bool isTemplate() const;  // part of a template subtree, kept out of play
     bool destroyQueued() const { return destroyQueued_; }
 
     // Hierarchy
     SceneObject* parent() const { return parent_; }  // null for a root object
     size_t childCount() const { return children_.size(); }
-    SceneObject* child(size_t index) const;          // null when out of range
+    SceneObject* child(size_t index) const;  // null when out of range
     const std::vector<std::unique_ptr<SceneObject>>& children() const { return children_; }
     int siblingIndex() const;
-    void SetSiblingIndex(int index);                 // clamped to the sibling range
+    void SetSiblingIndex(int index);  // clamped to the sibling range
     void SetAsLastSibling() { SetSiblingIndex(1 << 30); }
     // Moves this object under `parent` (null: to the scene root), at the end.
     void SetParent(SceneObject* parent, bool keepWorldPose = true);

@@ -38,18 +38,24 @@ auto ConvertArg(const std::vector<ActionArg>& args, size_t i) {
     } else if constexpr (std::is_same_v<D, SceneObject*>) {
         return ArgObject(args, i);
     } else {
-        static_assert(sizeof(D) == 0, "operation arguments are bool, int, float, string or SceneObject*");
+        static_assert(sizeof(D) == 0,
+                      "operation arguments are bool, int, float, string or SceneObject*");
     }
 }
 
 template <class A>
 constexpr const char* ArgKindName() {
     using D = std::remove_cv_t<std::remove_reference_t<A>>;
-    if constexpr (std::is_same_v<D, bool>) return "bool";
-    else if constexpr (std::is_same_v<D, int>) return "int";
-    else if constexpr (std::is_same_v<D, float>) return "float";
-    else if constexpr (std::is_same_v<D, std::string>) return "string";
-    else return "object";
+    if constexpr (std::is_same_v<D, bool>)
+        return "bool";
+    else if constexpr (std::is_same_v<D, int>)
+        return "int";
+    else if constexpr (std::is_same_v<D, float>)
+        return "float";
+    else if constexpr (std::is_same_v<D, std::string>)
+        return "string";
+    else
+        return "object";
 }
 
 template <class... A>
@@ -67,7 +73,8 @@ void AddOperation(TypeInfo& type, std::string name, R (T::*method)(A...)) {
         T& self = static_cast<T&>(c);
         [&]<size_t... I>(std::index_sequence<I...>) {
             (self.*method)(detail::ConvertArg<A>(args, I)...);
-        }(std::index_sequence_for<A...>{});
+        }
+        (std::index_sequence_for<A...>{});
     };
     type.operations.push_back({std::move(name), detail::Signature<A...>(), std::move(fn)});
 }

@@ -22,7 +22,6 @@ constexpr int kFormatVersion = 1;
 
 using EntryMap = std::map<std::string, StoreEntry, std::less<>>;
 
-
 // What SQLite said, with the system's reason when there is one ("disk I/O
 // error: File too large"). `errnoAfter` is errno right after the failed call:
 // SQLite does not keep the system error of a failed write for us.

@@ -16,9 +16,12 @@ enum class StoreKind { Int, Float, String };
 // The kind's name as saves and the runner write it: "int", "float", "string".
 constexpr const char* StoreKindName(StoreKind kind) {
     switch (kind) {
-        case StoreKind::Int: return "int";
-        case StoreKind::Float: return "float";
-        case StoreKind::String: return "string";
+        case StoreKind::Int:
+            return "int";
+        case StoreKind::Float:
+            return "float";
+        case StoreKind::String:
+            return "string";
     }
     return "int";
 }

@@ -22,11 +22,11 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/tweens/easing.h"
 #include "platform/base/handle.h"
 #include "platform/base/inline_function.h"
 #include "platform/base/math.h"
 #include "platform/base/random.h"
+#include "platform/tweens/easing.h"
 
 namespace tt {
 
@@ -222,9 +222,9 @@ private:
     void CompactIfStale();
     int KillMatching(TrackId target, TweenProperty property, bool complete);
 
-    std::vector<detail::TweenSlot> slots_;            // what an advance reads, one cache line each
-    std::vector<detail::TweenLinks> links_;           // by slot: start order and the target's list
-    std::vector<TweenAction> completions_;  // by slot, kept apart from the hot data
+    std::vector<detail::TweenSlot> slots_;   // what an advance reads, one cache line each
+    std::vector<detail::TweenLinks> links_;  // by slot: start order and the target's list
+    std::vector<TweenAction> completions_;   // by slot, kept apart from the hot data
     std::vector<uint32_t> freeSlots_;
     std::vector<ActiveEntry> active_;  // in start order; entries of freed slots are stale
     std::vector<TargetList> targets_;  // by target TrackId slot

@@ -1,8 +1,8 @@
 #include "platform/ui/joystick.h"
 
 #include "platform/scene/engine.h"
-#include "platform/ui/input.h"
 #include "platform/scene/scene_object.h"
+#include "platform/ui/input.h"
 
 namespace tt {
 

@@ -9,9 +9,9 @@
 // zone wins, clamped to the unit circle.
 #pragma once
 
-#include "platform/scene/component.h"
 #include "platform/base/handle.h"
 #include "platform/base/math.h"
+#include "platform/scene/component.h"
 #include "platform/scene/reflection.h"
 
 namespace tt {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/ui/input.h"
-#include "platform/ui/joystick.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
+#include "platform/ui/input.h"
+#include "platform/ui/joystick.h"
 
 namespace tt {
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "platform/base/handle.h"
-#include "platform/ui/joystick.h"
 #include "platform/base/math.h"
+#include "platform/ui/joystick.h"
 #include "platform/ui/ui_elements.h"
 
 namespace tt {

@@ -1,9 +1,7 @@
 #include "platform/ui/ui_types.h"
 
-#include "platform/devices/audio.h"
-#include "platform/ui/joystick.h"
-#include "platform/devices/particles.h"
 #include "platform/scene/type_registration.h"
+#include "platform/ui/joystick.h"
 #include "platform/ui/ui_elements.h"
 
 namespace tt {
@@ -26,18 +24,6 @@ void RegisterUiTypes() {
     AddOperation(button, "Click", &Button::Click);
     AddOperation(button, "SetInteractable", &Button::SetInteractable);
     RegisterComponentType<Joystick>();
-}
-
-void RegisterDeviceTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    auto& audio = RegisterComponentType<AudioSource>();
-    AddOperation(audio, "Play", &AudioSource::Play);
-    AddOperation(audio, "Stop", &AudioSource::Stop);
-    auto& particles = RegisterComponentType<ParticleEffect>();
-    AddOperation(particles, "Play", &ParticleEffect::Play);
-    AddOperation(particles, "Stop", &ParticleEffect::Stop);
 }
 
 }  // namespace tt

@@ -1,11 +1,10 @@
-// Registers the UI element and device component types with their fields and
+// Registers the UI element component types with their fields and
 // operations, so level data and the headless runner can name them. Safe to
 // call more than once.
 #pragma once
 
 namespace tt {
 
-void RegisterUiTypes();      // UiRect, Canvas, CanvasGroup, Image, Text, Button, Joystick
-void RegisterDeviceTypes();  // AudioSource, ParticleEffect
+void RegisterUiTypes();  // UiRect, Canvas, CanvasGroup, Image, Text, Button, Joystick
 
 }  // namespace tt

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/scene/engine.h"
 #include "platform/routines/routine_scheduler.h"
+#include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 
 namespace tt {

@@ -46,8 +46,8 @@ TEST_F(LifecycleTest, every_awake_of_a_load_runs_before_any_start) {
     b->label = "b";
     scene.ResumeWaking();
     engine.Step();
-    std::vector<std::string> expected = {"a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable",
-                                         "a.Start", "b.Start",   "a.Update", "b.Update"};
+    std::vector<std::string> expected = {"a.Awake", "a.OnEnable", "b.Awake",  "b.OnEnable",
+                                         "a.Start", "b.Start",    "a.Update", "b.Update"};
     EXPECT_EQ(gCalls, expected);
 }
 

@@ -7,8 +7,8 @@
 #include "platform/animation/animation_types.h"
 #include "platform/animation/animator.h"
 #include "platform/animation/animator_controller.h"
-#include "platform/scene/engine.h"
 #include "platform/base/log.h"
+#include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/type_registration.h"
 

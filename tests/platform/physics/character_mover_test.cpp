@@ -5,10 +5,10 @@
 
 #include "platform/physics/body.h"
 #include "platform/physics/character_mover.h"
-#include "platform/scene/engine.h"
 #include "platform/physics/physics.h"
-#include "platform/scene/scene.h"
 #include "platform/physics/volume.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/scene.h"
 
 namespace tt {
 namespace {

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/physics/body.h"
-#include "platform/scene/engine.h"
-#include "platform/physics/physics.h"
 #include "platform/base/random.h"
-#include "platform/scene/scene.h"
+#include "platform/physics/body.h"
+#include "platform/physics/physics.h"
 #include "platform/physics/volume.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/scene.h"
 
 namespace tt {
 namespace {

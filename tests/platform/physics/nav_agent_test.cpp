@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/scene/engine.h"
 #include "platform/physics/nav_agent.h"
 #include "platform/physics/physics.h"
-#include "platform/scene/scene.h"
 #include "platform/physics/volume.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/scene.h"
 
 namespace tt {
 namespace {

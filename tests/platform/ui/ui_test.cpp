@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "platform/scene/engine.h"
-#include "platform/ui/input.h"
 #include "platform/scene/reflection.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/type_registration.h"
+#include "platform/ui/input.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_elements.h"
 #include "platform/ui/ui_types.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/physics/volume.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/visual.h"
-#include "platform/physics/volume.h"
 
 namespace tt {
 namespace {

@@ -13,13 +13,13 @@
 
 #include <unistd.h>
 
+#include "platform/base/log.h"
 #include "platform/devices/audio.h"
 #include "platform/devices/devices.h"
-#include "platform/scene/engine.h"
 #include "platform/devices/file_sdk.h"
-#include "platform/base/log.h"
 #include "platform/devices/openal_audio.h"
 #include "platform/devices/particles.h"
+#include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 
 namespace tt {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/scene/engine.h"
+#include "platform/scene/scene.h"
 #include "platform/ui/input.h"
 #include "platform/ui/joystick.h"
-#include "platform/scene/scene.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_elements.h"
 

@@ -1,4 +1,4 @@
-#include "core/game_types.h"
+#include "app/game_types.h"
 
 #include "analytics/analytics_registration.h"
 #include "camera/camera_registration.h"

@@ -6,9 +6,9 @@
 #include "platform/camera/camera_noise.h"
 #include "platform/camera/camera_rig.h"
 #include "platform/camera/camera_types.h"
+#include "platform/camera/virtual_camera.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
-#include "platform/camera/virtual_camera.h"
 
 namespace tt {
 namespace {
