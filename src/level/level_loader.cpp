@@ -1,10 +1,12 @@
 #include "level/level_loader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -203,10 +205,13 @@ class LevelBuilder {
 public:
     explicit LevelBuilder(Scene& scene) : scene_(scene), rootBase_(scene.roots().size()) {}
 
-    void Build(const json& doc, LevelInfo& info) {
+    // `parts`: the level's part files with their paths; pointers into a part
+    // start "@<path>#", which the error message turns into the part's name.
+    void Build(const json& doc, const std::vector<std::pair<std::string, json>>& parts,
+               LevelInfo& info) {
         if (!doc.is_object())
             Fail("", "a level is an object with \"name\" and \"objects\", got " + Describe(doc));
-        CheckKeys(doc, "", {"name", "nextLevel", "templates", "objects"}, "a level");
+        CheckKeys(doc, "", {"name", "nextLevel", "parts", "templates", "objects"}, "a level");
         auto name = doc.find("name");
         if (name == doc.end()) Fail("", "a level needs a \"name\"");
         info.name = ReadString(*name, "/name");
@@ -215,24 +220,53 @@ public:
             if (info.nextLevel < 0)
                 Fail("/nextLevel", "a level index counts from 0, got " + Describe(*next));
         }
-        const json* templates = Array(doc, "templates", "");
-        const json* objects = Array(doc, "objects", "");
+        struct Source {
+            const json* templates;
+            const json* objects;
+            std::string base;  // pointer prefix
+        };
+        std::vector<Source> sources{{Array(doc, "templates", ""), Array(doc, "objects", ""), ""}};
+        for (const auto& [label, part] : parts) {
+            const std::string base = "@" + label + "#";
+            if (!part.is_object())
+                Fail(base, "a level part is an object with \"templates\" and \"objects\", got " +
+                               Describe(part));
+            CheckKeys(part, base, {"templates", "objects"}, "a level part");
+            sources.push_back({Array(part, "templates", base), Array(part, "objects", base), base});
+        }
 
         // Every object and component first, so that fields may refer forward.
-        if (templates)
-            for (size_t i = 0; i < templates->size(); ++i)
-                BuildObject((*templates)[i], Append("/templates", i), nullptr, true, i);
-        if (objects)
-            for (size_t i = 0; i < objects->size(); ++i)
-                BuildObject((*objects)[i], Append("/objects", i), nullptr, false, i);
+        // Templates that place templates wait for those to be complete.
+        for (const Source& src : sources)
+            if (src.templates)
+                for (size_t i = 0; i < src.templates->size(); ++i) {
+                    currentTemplate_ = templates_.size();
+                    templates_.push_back(
+                        {&(*src.templates)[i], Append(src.base + "/templates", i)});
+                    BuildObject((*src.templates)[i], templates_.back().pointer, nullptr, true, i);
+                }
+        size_t rootIndex = 0;
+        for (const Source& src : sources)
+            if (src.objects)
+                for (size_t i = 0; i < src.objects->size(); ++i, ++rootIndex)
+                    BuildObject((*src.objects)[i], Append(src.base + "/objects", i), nullptr, false,
+                                rootIndex);
 
-        // Templates are complete before anything is copied from them.
+        // Each template is complete (its placed templates copied, its fields
+        // set) before anything is copied from it.
         ReadContext templateContext{&scene_,
                                     " (a template may refer to templates and to objects not "
                                     "placed from a template)"};
-        for (const PendingFields& p : templateFields_) SetFields(templateContext, p);
+        placingInTemplates_ = true;
+        for (size_t t : TemplateOrder()) {
+            currentTemplate_ = t;
+            for (const Placement& p : templates_[t].placements)
+                Place(*p.node, p.pointer, p.parent, &p.index, true);
+            for (const PendingFields& f : templates_[t].fields) SetFields(templateContext, f);
+        }
+        placingInTemplates_ = false;
         templatesReady_ = true;
-        for (const Placement& p : placements_) Place(*p.node, p.pointer, p.parent, &p.index);
+        for (const Placement& p : placements_) Place(*p.node, p.pointer, p.parent, &p.index, false);
 
         ReadContext context{&scene_, ""};
         for (const PendingFields& p : objectFields_) SetFields(context, p);
@@ -274,12 +308,18 @@ private:
                    "visual", "components", "children", "reserve"},
                   "an object");
         if (node.contains("template")) {
-            if (inTemplate)
-                Fail(Append(pointer, "template"), "a template cannot place another template");
-            if (!templatesReady_) {
+            if (inTemplate && !parent)
+                Fail(Append(pointer, "template"),
+                     "a template at the top of \"templates\" cannot be a copy of another; "
+                     "place that one inside it");
+            if (inTemplate && placingInTemplates_) {
+                Place(node, pointer, parent, nullptr, true);
+            } else if (inTemplate) {
+                templates_[currentTemplate_].placements.push_back({&node, pointer, parent, index});
+            } else if (!templatesReady_) {
                 placements_.push_back({&node, pointer, parent, index});
             } else {
-                Place(node, pointer, parent, nullptr);
+                Place(node, pointer, parent, nullptr, false);
             }
             return;
         }
@@ -308,7 +348,7 @@ private:
     // `index`: the entry's place among its JSON siblings when it was put off
     // until the templates were complete, so its later siblings exist already.
     void Place(const json& node, const std::string& pointer, SceneObject* parent,
-               const size_t* index) {
+               const size_t* index, bool inTemplate) {
         const std::string tp = Append(pointer, "template");
         const std::string templateName = ReadString(node["template"], tp);
         SceneObject* original = scene_.FindTemplate(templateName);
@@ -323,8 +363,8 @@ private:
         if (index) object->SetSiblingIndex(static_cast<int>(parent ? *index : rootBase_ + *index));
         CheckUnique(*object, namePointer);
         ApplyObjectKeys(*object, node, pointer);
-        AddComponents(*object, node, pointer, false, true);
-        BuildChildren(*object, node, pointer, false);
+        AddComponents(*object, node, pointer, inTemplate, true);
+        BuildChildren(*object, node, pointer, inTemplate);
     }
 
     void CheckUnique(const SceneObject& object, const std::string& pointer) const {
@@ -432,7 +472,7 @@ private:
             if (auto it = entry.find("enabled"); it != entry.end())
                 component->SetEnabled(ReadBool(*it, Append(p, "enabled")));
             if (auto it = entry.find("fields"); it != entry.end())
-                (inTemplate ? templateFields_ : objectFields_)
+                (inTemplate ? templates_[currentTemplate_].fields : objectFields_)
                     .push_back({component, &*it, Append(p, "fields")});
         }
     }
@@ -451,8 +491,74 @@ private:
                    [&](FieldVisitor& v) { p.component->Reflect(v); });
     }
 
+    // The names of the templates placed anywhere inside `node`.
+    static void CollectPlaced(const json& node, std::vector<std::string>& names) {
+        if (!node.is_object()) return;
+        if (auto it = node.find("template"); it != node.end() && it->is_string())
+            names.push_back(it->get<std::string>());
+        if (auto it = node.find("children"); it != node.end() && it->is_array())
+            for (const json& child : *it) CollectPlaced(child, names);
+    }
+
+    // The templates in an order where each comes after the templates it places;
+    // a template that places itself, directly or through others, is an error.
+    std::vector<size_t> TemplateOrder() const {
+        std::vector<std::string> names;
+        for (const TemplateEntry& t : templates_) {
+            auto it = t.node->find("name");
+            names.push_back(it != t.node->end() && it->is_string() ? it->get<std::string>() : "");
+        }
+        auto indexOf = [&](const std::string& name) {
+            for (size_t i = 0; i < names.size(); ++i)
+                if (names[i] == name) return i;
+            return names.size();
+        };
+        std::vector<std::vector<size_t>> placed(templates_.size());
+        for (size_t i = 0; i < templates_.size(); ++i) {
+            std::vector<std::string> inside;
+            if (auto it = templates_[i].node->find("children");
+                it != templates_[i].node->end() && it->is_array())
+                for (const json& child : *it) CollectPlaced(child, inside);
+            for (const std::string& n : inside)
+                if (size_t j = indexOf(n); j < names.size()) placed[i].push_back(j);
+        }
+        enum : uint8_t { kNew, kOpen, kDone };
+        std::vector<uint8_t> state(templates_.size(), kNew);
+        std::vector<size_t> order, path;
+        std::function<void(size_t)> visit = [&](size_t i) {
+            state[i] = kOpen;
+            path.push_back(i);
+            for (size_t j : placed[i]) {
+                if (state[j] == kOpen) {
+                    std::string chain;
+                    for (auto at = std::find(path.begin(), path.end(), j); at != path.end(); ++at)
+                        chain += names[*at] + " -> ";
+                    Fail(Append(templates_[j].pointer, "name"), "the template " + Quote(names[j]) +
+                                                                    " places itself (" + chain +
+                                                                    names[j] + ")");
+                }
+                if (state[j] == kNew) visit(j);
+            }
+            path.pop_back();
+            state[i] = kDone;
+            order.push_back(i);
+        };
+        for (size_t i = 0; i < templates_.size(); ++i)
+            if (state[i] == kNew) visit(i);
+        return order;
+    }
+
     Scene& scene_;
     size_t rootBase_;  // roots that were there before the load
+    struct TemplateEntry {
+        const json* node;
+        std::string pointer;
+        std::vector<Placement> placements;  // templates it places, copied once they are complete
+        std::vector<PendingFields> fields;  // its own and its copies' fields
+    };
+    std::vector<TemplateEntry> templates_;  // the top of "templates", in file order
+    size_t currentTemplate_ = 0;            // the template being built or completed
+    bool placingInTemplates_ = false;       // templates are being completed
     bool templatesReady_ = false;
     std::vector<Handle<SceneObject>> made_;  // roots and templates this load made
     struct Reservation {
@@ -461,7 +567,6 @@ private:
     };
     static constexpr int kMaxReservedCopies = 1000;
     std::vector<Reservation> reservations_;
-    std::vector<PendingFields> templateFields_;
     std::vector<PendingFields> objectFields_;
     std::vector<Placement> placements_;
 };
@@ -487,29 +592,27 @@ void RememberLevel(Scene& scene, LevelInfo info) {
 
 }  // namespace
 
-LevelLoadResult LoadLevelText(Engine& engine, std::string_view text, const std::string& fileName) {
-    LevelLoadResult result;
-    auto fail = [&](const std::string& where, const std::string& what) {
-        result.ok = false;
-        result.error = fileName + ": " + where + ": " + what;
-        return result;
-    };
-    if (text.size() > kMaxFileBytes) {
-        result.error =
-            fileName + ": the file is larger than " + std::to_string(kMaxFileBytes >> 20) + " MB";
-        return result;
-    }
-    if (size_t line = TooDeepAt(text))
-        return fail("line " + std::to_string(line), "arrays and objects nest deeper than " +
-                                                        std::to_string(kMaxNesting) + " levels");
+namespace {
 
-    json doc;
+// Parses one file's text; on failure `error` says where ("<file>: ...").
+bool ParseLevelText(std::string_view text, const std::string& fileName, json& doc,
+                    std::string& error) {
+    if (text.size() > kMaxFileBytes) {
+        error =
+            fileName + ": the file is larger than " + std::to_string(kMaxFileBytes >> 20) + " MB";
+        return false;
+    }
+    if (size_t line = TooDeepAt(text)) {
+        error = fileName + ": line " + std::to_string(line) +
+                ": arrays and objects nest deeper than " + std::to_string(kMaxNesting) + " levels";
+        return false;
+    }
     Parser parser;
     try {
         doc = parser.Parse(text);
     } catch (const json::parse_error& e) {
-        result.error = fileName + ": " + ParserMessage(e);
-        return result;
+        error = fileName + ": " + ParserMessage(e);
+        return false;
     } catch (const json::out_of_range& e) {
         // "number overflow parsing '1e400'": the parser names the number only.
         const std::string message = ParserMessage(e);
@@ -517,20 +620,111 @@ LevelLoadResult LoadLevelText(Engine& engine, std::string_view text, const std::
         std::string place;
         if (open != std::string::npos && close > open)
             place = NumberPlace(text, std::string_view(message).substr(open + 1, close - open - 1));
-        result.error = fileName + ": " + (place.empty() ? "" : place + ": ") +
-                       parser.NextPointer() + ": " + message + " (past the range of a number)";
-        return result;
+        error = fileName + ": " + (place.empty() ? "" : place + ": ") + parser.NextPointer() +
+                ": " + message + " (past the range of a number)";
+        return false;
     } catch (const json::exception& e) {
-        result.error = fileName + ": the file is not valid JSON: " + ParserMessage(e);
-        return result;
+        error = fileName + ": the file is not valid JSON: " + ParserMessage(e);
+        return false;
     } catch (const std::exception& e) {
-        result.error = fileName + ": the file could not be read: " + e.what();
-        return result;
+        error = fileName + ": the file could not be read: " + e.what();
+        return false;
     }
     if (!parser.duplicate().empty()) {
-        result.error = fileName + ": " + parser.duplicate();
-        return result;
+        error = fileName + ": " + parser.duplicate();
+        return false;
     }
+    return true;
+}
+
+bool ReadTextFile(const std::string& path, std::string& text, std::string& error,
+                  const char* what) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        error = path + ": " +
+                (std::filesystem::exists(path, ec) ? std::string("not a file")
+                                                   : "no such " + std::string(what));
+        return false;
+    }
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size > kMaxFileBytes) {
+        error = path + ": the file is larger than " + std::to_string(kMaxFileBytes >> 20) + " MB";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot open the " + what + ": " + std::strerror(errno);
+        return false;
+    }
+    std::ostringstream out;
+    out << in.rdbuf();
+    if (in.bad()) {
+        error = path + ": cannot read the " + what;
+        return false;
+    }
+    text = out.str();
+    return true;
+}
+
+constexpr size_t kMaxParts = 64;
+
+// Reads the files a level's "parts" names, relative to the level's folder.
+// A part is a plain relative path that stays inside that folder.
+bool ReadParts(const json& doc, const std::string& fileName,
+               std::vector<std::pair<std::string, json>>& parts, std::string& error) {
+    if (!doc.is_object()) return true;
+    auto list = doc.find("parts");
+    if (list == doc.end()) return true;
+    auto refuse = [&](const std::string& pointer, const std::string& what) {
+        error = fileName + ": " + pointer + ": " + what;
+        return false;
+    };
+    if (!list->is_array())
+        return refuse("/parts", "expected an array of file names, got " + Describe(*list));
+    if (list->size() > kMaxParts)
+        return refuse("/parts", "a level has at most " + std::to_string(kMaxParts) + " parts");
+    const std::filesystem::path folder = std::filesystem::path(fileName).parent_path();
+    for (size_t i = 0; i < list->size(); ++i) {
+        const std::string pointer = Append("/parts", i);
+        const json& entry = (*list)[i];
+        if (!entry.is_string())
+            return refuse(pointer, "expected a file name, got " + Describe(entry));
+        const std::filesystem::path relative(entry.get<std::string>());
+        bool inside = !relative.empty() && relative.is_relative();
+        for (const auto& piece : relative)
+            if (piece == "..") inside = false;
+        if (!inside)
+            return refuse(pointer, "a part is a relative path inside the level's folder, got " +
+                                       Describe(entry));
+        const std::string path = (folder / relative).lexically_normal().string();
+        for (const auto& [label, part] : parts)
+            if (label == path)
+                return refuse(pointer, "the part " + Quote(path) + " is listed twice");
+        std::string text, why;
+        json part;
+        if (!ReadTextFile(path, text, why, "level part") || !ParseLevelText(text, path, part, why))
+            return refuse(pointer, why);
+        parts.emplace_back(path, std::move(part));
+    }
+    return true;
+}
+
+// "<file>: <pointer>", where a pointer into a part carries the part's file.
+std::string ErrorPlace(const std::string& fileName, const std::string& pointer) {
+    const size_t hash = pointer.find("#/");
+    if (!pointer.empty() && pointer[0] == '@' && hash != std::string::npos)
+        return pointer.substr(1, hash - 1) + ": " + PointerOrRoot(pointer.substr(hash + 1));
+    return fileName + ": " + PointerOrRoot(pointer);
+}
+
+}  // namespace
+
+LevelLoadResult LoadLevelText(Engine& engine, std::string_view text, const std::string& fileName) {
+    LevelLoadResult result;
+    json doc;
+    if (!ParseLevelText(text, fileName, doc, result.error)) return result;
+    std::vector<std::pair<std::string, json>> parts;
+    if (!ReadParts(doc, fileName, parts, result.error)) return result;
 
     engine.MakeCurrent();
     Scene& scene = engine.scene();
@@ -539,12 +733,12 @@ LevelLoadResult LoadLevelText(Engine& engine, std::string_view text, const std::
     info.file = fileName;
     scene.SuspendWaking();
     try {
-        builder.Build(doc, info);
+        builder.Build(doc, parts, info);
         result.ok = true;
     } catch (const DataError& e) {
-        fail(PointerOrRoot(e.pointer), e.message);
+        result.error = ErrorPlace(fileName, e.pointer) + ": " + e.message;
     } catch (const std::exception& e) {
-        fail("/", std::string("the level could not be built: ") + e.what());
+        result.error = fileName + ": /: the level could not be built: " + e.what();
     }
     if (!result.ok) builder.Rollback();
     if (result.ok) {
@@ -557,30 +751,9 @@ LevelLoadResult LoadLevelText(Engine& engine, std::string_view text, const std::
 
 LevelLoadResult LoadLevelFile(Engine& engine, const std::string& path) {
     LevelLoadResult result;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        result.error =
-            path + ": " + (std::filesystem::exists(path, ec) ? "not a file" : "no such level file");
-        return result;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        result.error = path + ": cannot open the level file: " + std::strerror(errno);
-        return result;
-    }
-    const auto size = std::filesystem::file_size(path, ec);
-    if (!ec && size > kMaxFileBytes) {
-        result.error =
-            path + ": the file is larger than " + std::to_string(kMaxFileBytes >> 20) + " MB";
-        return result;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        result.error = path + ": cannot read the level file";
-        return result;
-    }
-    return LoadLevelText(engine, text.str(), path);
+    std::string text;
+    if (!ReadTextFile(path, text, result.error, "level file")) return result;
+    return LoadLevelText(engine, text, path);
 }
 
 LevelInfo CurrentLevelInfo(Engine& engine) {

@@ -91,12 +91,14 @@ TEST(LevelFilesTest, loading_the_game_level_again_keeps_the_first_events_manager
     engine.StepFrames(10);
     TovriEventsManager* first = TovriEventsManager::instance.get();
     ASSERT_NE(first, nullptr);
-    GameManager* firstGameManager = GameManager::instance.get();
+    Handle<GameManager> firstGameManager = GameManager::instance;
 
     engine.LoadLevel(1);
     engine.StepFrames(10);
     EXPECT_EQ(TovriEventsManager::instance.get(), first);
-    EXPECT_NE(GameManager::instance.get(), firstGameManager);
+    // A handle, not an address: the new manager may be built in the old one's storage.
+    EXPECT_FALSE(firstGameManager) << "the first load's manager is gone";
+    EXPECT_NE(GameManager::instance.get(), nullptr);
     size_t managers = 0;
     for (const auto& root : engine.scene().roots())
         managers += root->GetComponent<TovriEventsManager>() != nullptr;

@@ -86,8 +86,11 @@ const BrokenCase kBroken[] = {
     {"duplicate_placed_name.json",
      "/objects/0/children/1/template: another object under \"Forest\" is already named \"Tree\""},
     {"missing_template.json", "/objects/0/template: no template is named \"Tree\""},
-    {"template_in_template.json",
-     "/templates/1/children/0/template: a template cannot place another template"},
+    {"template_places_itself.json",
+     "/templates/0/name: the template \"Plot\" places itself (Plot -> Design -> Plot)"},
+    {"part_escapes_folder.json",
+     "/parts/0: a part is a relative path inside the level's folder, got \"../good.json\""},
+    {"part_missing.json", "fixtures/parts/nowhere.json: no such level part"},
     {"bad_layer.json", "/objects/0/layer: a layer goes from 0 to 31, got 40"},
     {"bad_shape.json", "/objects/0/visual/shape: unknown shape \"torus\""},
     {"unknown_operation.json",
@@ -261,6 +264,42 @@ TEST_F(LevelLoaderTest, placed_templates_are_deep_copies_with_their_own_override
     EXPECT_EQ(camp->visual()->color, Color(1, 0, 0, 1));
     EXPECT_EQ(tree->visual()->color.g, 0x52 / 255.0f);
     EXPECT_EQ(tree->GetComponent<Probe>()->target.get(), scene.Find("#templates/Tree/Crown"));
+}
+
+TEST_F(LevelLoaderTest, templates_place_templates_and_every_copy_is_complete) {
+    LevelLoadResult r = Load("nested_templates.json");
+    ASSERT_TRUE(r.ok) << r.error;
+    for (const char* house : {"Town/House1", "Street/House2"}) {
+        SCOPED_TRACE(house);
+        SceneObject* plot = scene.Find(house);
+        ASSERT_NE(plot, nullptr);
+        ASSERT_EQ(plot->childCount(), 3u);
+        EXPECT_EQ(plot->child(0)->name(), "Pad");
+        EXPECT_EQ(plot->child(1)->name(), "FloorA") << "placed copies keep their place in order";
+        SceneObject* tile = scene.Find(std::string(house) + "/FloorB/Tile2");
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(tile->localPosition(), Vec3(0, 0, 1));
+        EXPECT_EQ(tile->visual()->shape, Shape::Box);
+        Probe* a = scene.Find(std::string(house) + "/FloorA")->GetComponent<Probe>();
+        Probe* b = scene.Find(std::string(house) + "/FloorB")->GetComponent<Probe>();
+        EXPECT_EQ(a->label, "design");
+        EXPECT_EQ(a->count, 1);
+        EXPECT_EQ(b->count, 7) << "a placed copy's override";
+        EXPECT_EQ(a->target.get(), scene.Find(std::string(house) + "/FloorA/Tile1"))
+            << "references inside nested copies point at the copy's own objects";
+        EXPECT_TRUE(a->awake());
+    }
+    EXPECT_NE(scene.Find("Street/Lamp1"), nullptr) << "a part's objects may place its templates";
+}
+
+TEST_F(LevelLoaderTest, an_error_in_a_part_names_the_part_file_and_nothing_of_the_level_stays) {
+    LevelLoadResult r = Load("part_broken.json");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(
+        r.error.find("fixtures/parts/broken_part.json: /objects/1/layer: a layer goes from 0"),
+        std::string::npos)
+        << r.error;
+    EXPECT_TRUE(scene.roots().empty());
 }
 
 TEST_F(LevelLoaderTest, every_awake_of_a_load_runs_after_all_fields_are_set_and_before_any_start) {
