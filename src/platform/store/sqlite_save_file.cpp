@@ -1,10 +1,15 @@
 #include "platform/store/sqlite_save_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -196,12 +201,82 @@ Finding CheckHeader(const std::string& path, off_t size) {
     return {};
 }
 
+namespace {
+
+// A name of this process's own beside the save, so that two games creating
+// the same save never write, or remove, each other's half-made file.
+std::string TempName(const std::string& file) {
+    return file + ".new-" + std::to_string(static_cast<long>(getpid()));
+}
+
+// Half-made saves of games that died while creating this one. Only those of
+// processes that are gone: another game may be creating the save right now.
+void RemoveDeadTemps(const std::string& file) {
+    const size_t slash = file.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : file.substr(0, slash);
+    const std::string prefix =
+        (slash == std::string::npos ? file : file.substr(slash + 1)) + ".new-";
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* e = readdir(dir)) {
+        const std::string_view name = e->d_name;
+        if (name.substr(0, prefix.size()) != prefix) continue;
+        std::string_view rest = name.substr(prefix.size());
+        if (rest.size() > 8 && rest.substr(rest.size() - 8) == "-journal") rest.remove_suffix(8);
+        long pid = 0;
+        const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+        if (ec != std::errc() || end != rest.data() + rest.size() || pid <= 0) continue;
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        unlink((folder + "/" + std::string(name)).c_str());
+    }
+    closedir(dir);
+}
+
+// Gives the finished `temp` the name `file` only if nothing has that name yet.
+// False with errno EEXIST when another game was quicker.
+bool LinkNew(const std::string& temp, const std::string& file) {
+    if (link(temp.c_str(), file.c_str()) == 0) return true;
+    if (errno == EEXIST) return false;
+#ifdef RENAME_NOREPLACE
+    // A file system without hard links.
+    if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EEXIST) return false;
+#endif
+    return false;
+}
+
+// Puts `temp` in place of the empty placeholder at `file`, unless another
+// game has meanwhile replaced it or is replacing it (EAGAIN: look again).
+bool ReplacePlaceholder(const std::string& temp, const std::string& file) {
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool done = false;
+    int err = EAGAIN;
+    struct stat held {
+    }, now{};
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 &&
+        stat(file.c_str(), &now) == 0 && held.st_ino == now.st_ino && held.st_dev == now.st_dev &&
+        now.st_size == 0) {
+        done = rename(temp.c_str(), file.c_str()) == 0;
+        err = errno;
+    }
+    close(fd);  // after the rename: a game waiting on the placeholder then sees it replaced
+    errno = err;
+    return done;
+}
+
+}  // namespace
+
 // Makes an empty save beside `file` and gives it its name only when it is
 // complete, so a crash during creation leaves either no save or a whole one.
 // An empty file at `file` (a placeholder, nothing saved in it) is replaced.
+// When another game creates the same save at the same moment, one of the two
+// files becomes the save and the other is dropped; both games then open it.
 Finding CreateSave(const std::string& file, bool replaceEmpty) {
-    const std::string temp = file + ".new";
-    unlink(temp.c_str());  // left by a run that died while creating
+    RemoveDeadTemps(file);
+    const std::string temp = TempName(file);
+    unlink(temp.c_str());  // ours, from a failed try of this process
     const int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         const int err = errno;
@@ -228,14 +303,10 @@ Finding CreateSave(const std::string& file, bool replaceEmpty) {
         unlink((temp + "-journal").c_str());
         return failed;
     }
-    if (replaceEmpty) {
-        if (rename(temp.c_str(), file.c_str()) != 0) failed.detail = std::strerror(errno);
-    } else if (link(temp.c_str(), file.c_str()) != 0) {
-        // Another game made the save meanwhile: keep theirs. A file system
-        // without hard links gets a plain rename.
-        if (errno != EEXIST && rename(temp.c_str(), file.c_str()) != 0)
-            failed.detail = std::strerror(errno);
-    }
+    const bool placed = replaceEmpty ? ReplacePlaceholder(temp, file) : LinkNew(temp, file);
+    // Lost to another game (it made or is making the save): the caller opens theirs.
+    if (!placed && errno != EEXIST && errno != EAGAIN && errno != ENOENT)
+        failed.detail = std::strerror(errno);
     unlink(temp.c_str());
     if (!failed.detail.empty()) return failed;
     return {};

@@ -355,30 +355,51 @@ StoreOpenResult OpenSqliteStore(const std::string& path) {
     const std::string file =
         path.front() == ':' || path.rfind("file:", 0) == 0 ? "./" + path : path;
 
+    // A game creating the same save at this moment may replace what we look
+    // at; then we look again at the file it made.
+    constexpr int kTries = 20;
     struct stat st {};
-    if (stat(file.c_str(), &st) != 0) {
-        if (errno != ENOENT) return Fallback(path, {Problem::Unreadable, std::strerror(errno)});
-        if (Finding f = CreateSave(file, false); f.problem != Problem::None)
+    int lockFd = -1;
+    for (int attempt = 0; lockFd < 0; ++attempt) {
+        if (attempt == kTries) return Fallback(path, {Problem::InUse, {}});
+        if (stat(file.c_str(), &st) != 0) {
+            if (errno != ENOENT) return Fallback(path, {Problem::Unreadable, std::strerror(errno)});
+            if (Finding f = CreateSave(file, false); f.problem != Problem::None)
+                return Fallback(path, f);
+            continue;
+        }
+        if (S_ISDIR(st.st_mode))
+            return Fallback(path, {Problem::Foreign, "it is a directory, not a file"});
+        if (!S_ISREG(st.st_mode))
+            return Fallback(path, {Problem::Foreign, "it is not a regular file"});
+        if (st.st_size == 0) {
+            if (Finding f = CreateSave(file, true); f.problem != Problem::None)
+                return Fallback(path, f);
+            usleep(1000);  // another game may hold the placeholder while it replaces it
+            continue;
+        }
+        if (Finding f = CheckHeader(file, st.st_size); f.problem != Problem::None)
             return Fallback(path, f);
-    } else if (S_ISDIR(st.st_mode)) {
-        return Fallback(path, {Problem::Foreign, "it is a directory, not a file"});
-    } else if (!S_ISREG(st.st_mode)) {
-        return Fallback(path, {Problem::Foreign, "it is not a regular file"});
-    } else if (st.st_size == 0) {
-        if (Finding f = CreateSave(file, true); f.problem != Problem::None)
-            return Fallback(path, f);
-    }
-    if (stat(file.c_str(), &st) != 0)
-        return Fallback(path, {Problem::Unreadable, std::strerror(errno)});
-    if (Finding f = CheckHeader(file, st.st_size); f.problem != Problem::None)
-        return Fallback(path, f);
 
-    // One game at a time on a save: a second would keep its own picture of it.
-    const int lockFd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (lockFd < 0) return Fallback(path, {Problem::Unreadable, std::strerror(errno)});
-    if (flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
-        close(lockFd);
-        return Fallback(path, {Problem::InUse, {}});
+        // One game at a time on a save: a second would keep its own picture of it.
+        lockFd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (lockFd < 0) {
+            if (errno == ENOENT) continue;
+            return Fallback(path, {Problem::Unreadable, std::strerror(errno)});
+        }
+        if (flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+            close(lockFd);
+            return Fallback(path, {Problem::InUse, {}});
+        }
+        // Locked, but is it still the file under that name?
+        struct stat locked {
+        }, named{};
+        if (fstat(lockFd, &locked) != 0 || stat(file.c_str(), &named) != 0 ||
+            locked.st_ino != named.st_ino || locked.st_dev != named.st_dev ||
+            named.st_size != st.st_size) {
+            close(lockFd);
+            lockFd = -1;
+        }
     }
     struct LockGuard {
         int fd;
