@@ -25,7 +25,10 @@ while [ "$i" -lt "$tries" ]; do
     # Every other try starts from an empty file, which a game replaces.
     [ $((i % 2)) -eq 0 ] && : >"$d/s.sqlite"
     for v in 1 2; do
-        printf 'store-set P int %s\n' "$v" | "$runner" --save "$d/s.sqlite" >"$d/out$v" 2>"$d/err$v" &
+        # Each holds the save a moment after its write, so the two overlap
+        # even when one starts late.
+        (printf 'store-set P int %s\n' "$v"; sleep 0.2) |
+            "$runner" --save "$d/s.sqlite" >"$d/out$v" 2>"$d/err$v" &
     done
     wait
     saved=$(grep -l '"backend":"sqlite"' "$d/out1" "$d/out2" | wc -l)
