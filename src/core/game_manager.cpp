@@ -1,4 +1,6 @@
 #include "core/game_manager.h"
+#include "core/service_slot.h"
+#include "core/upgrade_effects.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,7 +9,6 @@
 #include "core/saturated_add.h"
 #include "core/save_system_manager.h"
 #include "platform/devices/particles.h"
-#include "player/player_controller.h"
 
 #include "platform/base/log.h"
 #include "platform/base/time.h"
@@ -84,7 +85,7 @@ void GameManager::Upgrade_0() {
     movementManager.playerMoveSpeed += stats->nextValue();
     movementManager.defaultSpeed = movementManager.playerMoveSpeed;
     stats->upgradeIndex += 1;
-    PlayPlayerParticle(&PlayerController::upgradeParticle);
+    PlayPlayerParticle(0);
     SaveUpgrade(0, movementManager.playerMoveSpeed);
 }
 
@@ -95,14 +96,13 @@ void GameManager::Upgrade_1() {
     resourcesManager.resourceCapacity =
         SaturatedAdd(resourcesManager.resourceCapacity, SaturatedInt(stats->nextValue()));
     stats->upgradeIndex += 1;
-    PlayPlayerParticle(&PlayerController::capacityParticle);
+    PlayPlayerParticle(1);
     SaveUpgrade(1, resourcesManager.resourceCapacity);
 }
 
-void GameManager::PlayPlayerParticle(Handle<ParticleEffect> PlayerController::*particle) {
-    PlayerController* player = PlayerController::instance.get();
-    if (!player) return;
-    if (ParticleEffect* effect = (player->*particle).get()) effect->Play();
+void GameManager::PlayPlayerParticle(int upgradeTypeIndex) {
+    if (UpgradeEffects* effects = ServiceSlot<UpgradeEffects>::Get())
+        effects->PlayUpgradeEffect(upgradeTypeIndex);
 }
 
 void GameManager::SaveUpgrade(int upgradeTypeIndex, float value) {

@@ -19,8 +19,6 @@
 
 namespace tt {
 
-class ParticleEffect;
-class PlayerController;
 
 class GameManager : public ComponentOf<GameManager> {
 public:
@@ -75,7 +73,7 @@ private:
     // the entry is missing or fully bought.
     UpgradeStats* NextUpgradeLevel(int upgradeTypeIndex, const char* operation);
     const UpgradeStats* UpgradeEntry(int upgradeTypeIndex, const char* operation) const;
-    void PlayPlayerParticle(Handle<ParticleEffect> PlayerController::*particle);
+    void PlayPlayerParticle(int upgradeTypeIndex);
 };
 
 }  // namespace tt

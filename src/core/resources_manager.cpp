@@ -1,25 +1,24 @@
 #include "core/resources_manager.h"
 
+#include "core/ledger_display.h"
 #include "core/saturated_add.h"
 #include "core/save_system_manager.h"
-#include "feedback/in_game_panel.h"
-#include "feedback/ui_controller.h"
+#include "core/service_slot.h"
 #include "platform/base/log.h"
 
 namespace tt {
 namespace {
 
 // The HUD, when the level has one.
-InGamePanel* Hud() {
-    if (!UIController::instance) return nullptr;
-    return UIController::instance->inGamePanel.get();
+LedgerDisplay* Hud() {
+    return ServiceSlot<LedgerDisplay>::Get();
 }
 
 }  // namespace
 
 void ResourcesManager::UpdateMoneyCount(int64_t value) {
     moneyCount = SaturatedAdd(moneyCount, value);
-    if (InGamePanel* hud = Hud()) hud->UpdateMoneyCountTxt(moneyCount);
+    if (LedgerDisplay* hud = Hud()) hud->UpdateMoneyCountTxt(moneyCount);
     SaveSystemManager::SaveField("moneyCount", static_cast<int32_t>(moneyCount));
 }
 
@@ -32,17 +31,17 @@ void ResourcesManager::UpdateResourceCount(int value, int resourceIndex) {
     }
     ResourceStat& stat = resourcesList[static_cast<size_t>(resourceIndex)];
     stat.resourceCount = SaturatedAdd(stat.resourceCount, value);
-    if (InGamePanel* hud = Hud()) hud->UpdateResourceCountTxt(stat.resourceCount, resourceIndex);
+    if (LedgerDisplay* hud = Hud()) hud->UpdateResourceCountTxt(stat.resourceCount, resourceIndex);
 }
 
 void ResourcesManager::SetUpResourcesSave() {
     moneyCount = SaveSystemManager::LoadField("moneyCount", static_cast<int32_t>(moneyCount));
-    if (InGamePanel* hud = Hud()) hud->UpdateMoneyCountTxt(moneyCount);
+    if (LedgerDisplay* hud = Hud()) hud->UpdateMoneyCountTxt(moneyCount);
     for (size_t i = 0; i < resourcesList.size(); ++i) {
         ResourceStat& stat = resourcesList[i];
         stat.resourceCount = SaveSystemManager::LoadField(stat.resourceName,
                                                           static_cast<int32_t>(stat.resourceCount));
-        if (InGamePanel* hud = Hud())
+        if (LedgerDisplay* hud = Hud())
             hud->UpdateResourceCountTxt(stat.resourceCount, static_cast<int>(i));
     }
 }

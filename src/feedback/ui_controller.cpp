@@ -1,5 +1,6 @@
 #include "feedback/ui_controller.h"
 
+#include "core/service_slot.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/scene_object.h"
 #include "platform/ui/input.h"
@@ -8,10 +9,20 @@ namespace tt {
 
 void UIController::Awake() {
     instance = this;
+    ServiceSlot<LedgerDisplay>::Set(*this, *this);
 }
 
 void UIController::OnDestroy() {
     if (instance.get() == this) instance.reset();
+    ServiceSlot<LedgerDisplay>::Clear(*this);
+}
+
+void UIController::UpdateMoneyCountTxt(int value) {
+    if (InGamePanel* panel = inGamePanel.get()) panel->UpdateMoneyCountTxt(value);
+}
+
+void UIController::UpdateResourceCountTxt(int value, int resourceIndex) {
+    if (InGamePanel* panel = inGamePanel.get()) panel->UpdateResourceCountTxt(value, resourceIndex);
 }
 
 void UIController::Update() {

@@ -3,6 +3,7 @@
 // the player's next touch.
 #pragma once
 
+#include "core/ledger_display.h"
 #include "feedback/in_game_panel.h"
 #include "platform/base/handle.h"
 #include "platform/scene/component.h"
@@ -10,7 +11,7 @@
 
 namespace tt {
 
-class UIController : public ComponentOf<UIController> {
+class UIController : public ComponentOf<UIController>, public LedgerDisplay {
 public:
     TT_COMPONENT(UIController);
 
@@ -19,6 +20,9 @@ public:
     Handle<InGamePanel> inGamePanel;  // the HUD
 
     void Awake() override;
+    // The ledger's amounts, passed on to the HUD.
+    void UpdateMoneyCountTxt(int value) override;
+    void UpdateResourceCountTxt(int value, int resourceIndex) override;
     void OnDestroy() override;
     void Update() override;  // a touch while the drag hint shows hides it
     void Reflect(FieldVisitor& v) override { Field(v, "inGamePanel", inGamePanel); }

@@ -10,6 +10,7 @@
 #include "carrying/stacker.h"
 #include "core/game_controller.h"
 #include "core/game_manager.h"
+#include "core/service_slot.h"
 #include "feedback/ui_controller.h"
 #include "guidance/tutorial_controller.h"
 #include "platform/animation/animator.h"
@@ -50,10 +51,18 @@ void AddOnce(std::vector<Handle<SceneObject>>& list, SceneObject& item) {
 
 void PlayerController::Awake() {
     instance = this;
+    ServiceSlot<UpgradeEffects>::Set(*this, *this);
 }
 
 void PlayerController::OnDestroy() {
     if (instance.get() == this) instance.reset();
+    ServiceSlot<UpgradeEffects>::Clear(*this);
+}
+
+void PlayerController::PlayUpgradeEffect(int upgradeTypeIndex) {
+    const Handle<ParticleEffect>& particle =
+        upgradeTypeIndex == 0 ? upgradeParticle : capacityParticle;
+    if (ParticleEffect* effect = particle.get()) effect->Play();
 }
 
 void PlayerController::Start() {

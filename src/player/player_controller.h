@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "core/upgrade_effects.h"
 #include "platform/base/handle.h"
 #include "platform/base/math.h"
 #include "platform/routines/routine.h"
@@ -28,7 +29,7 @@ class Stacker;
 class Text;
 class Volume;
 
-class PlayerController : public ComponentOf<PlayerController> {
+class PlayerController : public ComponentOf<PlayerController>, public UpgradeEffects {
 public:
     TT_COMPONENT(PlayerController);
 
@@ -65,6 +66,7 @@ public:
     Vec3 playerDefScale{1, 1, 1};              // the character's resting scale (set at start)
 
     void Awake() override;
+    void PlayUpgradeEffect(int upgradeTypeIndex) override;  // 0 upgradeParticle, 1 capacityParticle
     void Start() override;
     void Update() override;
     void OnDestroy() override;
