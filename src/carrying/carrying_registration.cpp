@@ -1,6 +1,7 @@
 #include "carrying/carrying_registration.h"
 
 #include "carrying/cooldown.h"
+#include "carrying/item_receiver.h"
 #include "carrying/resource.h"
 #include "carrying/resource_spawner_controller.h"
 #include "carrying/stacker.h"
@@ -34,6 +35,9 @@ void RegisterCarryingComponents() {
     AddOperation(cooldown, "ResetCooldown", &Cooldown::ResetCooldown);
     AddOperation(cooldown, "FadeIn", &Cooldown::FadeIn);
     AddOperation(cooldown, "FadeOut", &Cooldown::FadeOut);
+
+    auto& itemReceiver = RegisterComponentType<ItemReceiver>();
+    AddOperation(itemReceiver, "ReceiveItem", &ItemReceiver::ReceiveItem);
 }
 
 }  // namespace tt

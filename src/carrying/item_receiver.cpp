@@ -1,0 +1,143 @@
+#include "carrying/item_receiver.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "carrying/furniture_place_owner.h"
+#include "carrying/item_throw.h"
+#include "carrying/resource.h"
+#include "carrying/stacker.h"
+#include "core/game_controller.h"
+#include "core/game_manager.h"
+#include "core/save_system_manager.h"
+#include "platform/base/log.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
+#include "platform/tweens/tween.h"
+#include "player/player_controller.h"
+
+namespace tt {
+namespace {
+
+constexpr float kJumpPower = 3;
+constexpr float kJumpSeconds = 0.5f;
+constexpr int kBoxIndex = 1;  // furniture boxes in the ledger
+
+Stacker* Cart() {
+    PlayerController* player = PlayerController::instance.get();
+    return player ? player->furnitureStacker.get() : nullptr;
+}
+
+size_t CartCount() {
+    const Stacker* cart = Cart();
+    return cart && cart->collector ? cart->collector->childCount() : 0;
+}
+
+const std::string& OwnerName(const ItemReceiver& r) {
+    static const std::string none;
+    const SceneObject* owner = r.ownerHouse.get();
+    return owner ? owner->name() : none;
+}
+
+}  // namespace
+
+void ItemReceiver::Reflect(FieldVisitor& v) {
+    Field(v, "ownerHouse", ownerHouse);
+    Field(v, "receivePoint", receivePoint);
+    Field(v, "mesh", mesh);
+    Field(v, "trigger", trigger);
+    Field(v, "isBuilt", isBuilt);
+}
+
+bool ItemReceiver::receiving() const {
+    return inFlight_.get() != nullptr;
+}
+
+std::string ItemReceiver::saveKey() const {
+    return object().name() + OwnerName(*this) + "isBuilt";
+}
+
+void ItemReceiver::Start() {
+    if (!ownerHouse)
+        log::Warning("ItemReceiver on " + object().path() +
+                     ": no ownerHouse; the place is saved without a house name.");
+    CheckKeyCollisions();
+    isBuilt = SaveSystemManager::LoadField(saveKey(), isBuilt);
+    if (!isBuilt) return;
+    TellOwner();
+    ShowFilled();
+}
+
+// Names are joined without a separator, so "Sofa" + "1House" and "Sofa1" +
+// "House" would share one key and fill each other. The key strings stay as
+// saves have them; a level that makes two of them meet is reported instead.
+// Places with the same name and house (a design and its restore copy) share
+// their key on purpose.
+void ItemReceiver::CheckKeyCollisions() const {
+    std::vector<ItemReceiver*> all;
+    for (const auto& root : scene().roots()) root->GetComponentsInChildren<ItemReceiver>(all, true);
+    const std::string key = saveKey();
+    for (const ItemReceiver* other : all) {
+        if (other == this || other->object().name() == object().name()) continue;
+        if (other->saveKey() != key) continue;
+        log::Warning("ItemReceiver on " + object().path() + ": its save key \"" + key +
+                     "\" is also the key of " + other->object().path() + " (place name + house " +
+                     "name meet); rename one of them, or the two places fill each other.");
+    }
+}
+
+void ItemReceiver::ReceiveItem() {
+    if (isBuilt || receiving() || CartCount() == 0) return;
+    SceneObject* box = Cart()->GetLastObjectTrans();
+    if (!box) return;
+    inFlight_ = box;
+    if (auto* resource = box->GetComponent<Resource>())
+        if (SceneObject* trail = resource->trail.get()) trail->SetActive(true);
+    const Vec3 to = receivePoint ? receivePoint->position() : object().position();
+    Handle<ItemReceiver> self = this;
+    Handle<SceneObject> thrown = box;
+    ThrowItem(*box, to, kJumpPower, kJumpSeconds).OnComplete([self, thrown] {
+        if (ItemReceiver* r = self.get()) r->Arrive(thrown.get());
+    });
+}
+
+void ItemReceiver::Arrive(SceneObject* box) {
+    inFlight_.reset();
+    isBuilt = true;
+    SaveSystemManager::SaveField(saveKey(), isBuilt);
+    TellOwner();
+    ShowFilled();
+    if (SceneObject* m = mesh.get())
+        GameController::CircScaleTween(*m, Vec3::One(), 0.8f, Ease::InCirc);
+    if (GameManager* gm = GameManager::instance.get()) {
+        ResourcesManager& ledger = gm->resourcesManager;
+        ledger.UpdateResourceCount(-1, kBoxIndex);
+        const Resource* resource = box ? box->GetComponent<Resource>() : nullptr;
+        if (resource && resource->isResource)
+            ledger.resourceCount = std::max(0, ledger.resourceCount - 1);
+    }
+    if (!box) return;
+    engine().tweens().Kill(*box);
+    scene().Destroy(box);
+}
+
+void ItemReceiver::ShowFilled() {
+    if (SceneObject* m = mesh.get()) m->SetActive(true);
+    if (SceneObject* t = trigger.get()) t->SetActive(false);
+}
+
+void ItemReceiver::TellOwner() {
+    SceneObject* house = ownerHouse.get();
+    if (!house) return;
+    if (FurniturePlaceOwner* owner = FindFurniturePlaceOwner(*house)) {
+        owner->OnFurniturePlaceFilled(*this);
+        return;
+    }
+    if (ownerWarned_) return;
+    ownerWarned_ = true;
+    log::Warning("ItemReceiver on " + object().path() + ": ownerHouse " + house->path() +
+                 " has no house plot on it; the house is not told that the place is filled.");
+}
+
+}  // namespace tt
