@@ -13,7 +13,7 @@ namespace {
 constexpr float kTau = 6.28318530718f;
 
 const std::vector<std::string>& PoseKindNames() {
-    static const std::vector<std::string> names{"Idle", "Walk", "Dig", "Hammer", "Jump"};
+    static const std::vector<std::string> names{"Idle", "Walk", "Dig", "Hammer", "Jump", "Talk"};
     return names;
 }
 
@@ -61,6 +61,8 @@ void FigurePoser::Reflect(FieldVisitor& v) {
     Field(v, "workBodyLean", workBodyLean);
     Field(v, "jumpArmRaise", jumpArmRaise);
     Field(v, "jumpLegTuck", jumpLegTuck);
+    Field(v, "talkArmRaise", talkArmRaise);
+    Field(v, "talkArmLow", talkArmLow);
     Field(v, "poses", poses);
 }
 
@@ -112,6 +114,16 @@ FigurePose FigurePoser::PoseFor(const std::string& state, float phase) const {
             const float e = Smooth(phase / 0.2f) * (1 - Smooth((phase - 0.8f) / 0.2f));
             p.leftArm = p.rightArm = jumpArmRaise * e;
             p.leftLeg = p.rightLeg = jumpLegTuck * e;
+            break;
+        }
+        case FigurePoseKind::Talk: {
+            // One hand makes two beats per clip while the other rests half
+            // forward, and the body nods a little with each beat.
+            const float beat = Smooth(std::abs(std::sin(kTau * phase)));
+            p.rightArm = Lerp(talkArmLow, talkArmRaise, beat);
+            p.leftArm = talkArmLow;
+            p.bodyLean = workBodyLean * 0.3f * beat;
+            p.bodyBob = idleBodyBob * wave;
             break;
         }
     }

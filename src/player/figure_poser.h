@@ -23,7 +23,7 @@ namespace tt {
 class Animator;
 class SceneObject;
 
-enum class FigurePoseKind { Idle, Walk, Dig, Hammer, Jump };
+enum class FigurePoseKind { Idle, Walk, Dig, Hammer, Jump, Talk };
 
 struct FigurePoseRecord {
     std::string state;  // an animator state name
@@ -56,6 +56,8 @@ public:
     float workBodyLean = 10;  // leaning into a chop or strike
     float jumpArmRaise = 150;
     float jumpLegTuck = 40;
+    float talkArmRaise = 55;  // the speaking hand's height at the top of a gesture
+    float talkArmLow = 15;    // and between gestures
 
     std::vector<FigurePoseRecord> poses;  // state name -> pose; unlisted states stand at rest
 
