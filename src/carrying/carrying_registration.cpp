@@ -1,10 +1,13 @@
 #include "carrying/carrying_registration.h"
 
+#include "carrying/box_seller.h"
 #include "carrying/cooldown.h"
+#include "carrying/item_giver.h"
 #include "carrying/item_receiver.h"
 #include "carrying/resource.h"
 #include "carrying/resource_spawner_controller.h"
 #include "carrying/stacker.h"
+#include "carrying/trash_can.h"
 #include "carrying/wobblinger.h"
 #include "platform/scene/type_registration.h"
 
@@ -38,6 +41,17 @@ void RegisterCarryingComponents() {
 
     auto& itemReceiver = RegisterComponentType<ItemReceiver>();
     AddOperation(itemReceiver, "ReceiveItem", &ItemReceiver::ReceiveItem);
+
+    auto& itemGiver = RegisterComponentType<ItemGiver>();
+    AddOperation(itemGiver, "GiveItem", &ItemGiver::GiveItem);
+
+    auto& trashCan = RegisterComponentType<TrashCan>();
+    AddOperation(trashCan, "ReceiveItem", &TrashCan::ReceiveItem);
+    AddOperation(trashCan, "StopTrashing", &TrashCan::StopTrashing);
+
+    auto& boxSeller = RegisterComponentType<BoxSeller>();
+    AddOperation(boxSeller, "ReceiveItem", &BoxSeller::ReceiveItem);
+    AddOperation(boxSeller, "StopSelling", &BoxSeller::StopSelling);
 }
 
 }  // namespace tt
