@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "carrying/furniture_place_owner.h"
 #include "platform/base/handle.h"
 #include "platform/base/math.h"
 #include "platform/routines/routine.h"
@@ -35,7 +36,7 @@ class Stacker;
 class Text;
 class Tile;
 
-class BuildingController : public ComponentOf<BuildingController> {
+class BuildingController : public ComponentOf<BuildingController>, public FurniturePlaceOwner {
 public:
     TT_COMPONENT(BuildingController);
 
@@ -125,6 +126,9 @@ public:
     // Appends the ItemReceiver of each child of `parent` (a furniture design or
     // its restore copy) to furnitureTiles, in child order.
     void AppendFurniturePlaces(SceneObject& parent);
+
+    // A furniture place was filled or restored: off the list, labels refreshed.
+    void OnFurniturePlaceFilled(ItemReceiver& place) override;
 
     // Restore of a saved plot; once, at the end of the start-up's third frame.
     void LoadTiles();

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "carrying/item_receiver.h"
 #include "houses/building_controller.h"
 #include "houses/tile.h"
 #include "platform/base/log.h"
@@ -50,9 +51,11 @@ std::vector<SaveKeyClash> FindCollidingHouseKeys(const Scene& scene) {
 
     std::vector<BuildingController*> plots;
     std::vector<Tile*> tiles;
+    std::vector<ItemReceiver*> places;
     for (const auto& root : scene.roots()) {
         root->GetComponentsInChildren(plots, true);
         root->GetComponentsInChildren(tiles, true);
+        root->GetComponentsInChildren(places, true);
     }
     for (const BuildingController* plot : plots) {
         const std::string path = plot->object().path();
@@ -68,14 +71,24 @@ std::vector<SaveKeyClash> FindCollidingHouseKeys(const Scene& scene) {
     }
     for (const Tile* tile : tiles) {
         const BuildingController* plot = tile->ownerBuilding.get();
+        if (!plot && tile->tileType == Tile::TileType::Dirt) plot = tile->OwnerThreeLevelsUp();
         if (!plot || tile->isHologram) continue;
         const std::string plotPath = plot->object().path();
         const std::string identity = plotPath + ":" + tile->object().name();
         const std::string where = "tile " + tile->object().path();
         if (tile->tileType == Tile::TileType::Dirt)
-            table.Add(tile->DestroyedKey(), {"dug:" + identity, where + " (dug)"});
+            table.Add(plot->object().name() + tile->object().name(),
+                      {"dug:" + identity, where + " (dug)"});
         else
-            table.Add(tile->BuiltKey(), {"laid:" + identity, where + " (laid)"});
+            table.Add(tile->object().name() + plot->object().name(),
+                      {"laid:" + identity, where + " (laid)"});
+    }
+    for (const ItemReceiver* place : places) {
+        const SceneObject* house = place->ownerHouse.get();
+        const std::string identity =
+            (house ? house->path() : std::string()) + ":" + place->object().name();
+        table.Add(place->saveKey(),
+                  {"filled:" + identity, "furniture place " + place->object().path()});
     }
     return table.Take();
 }

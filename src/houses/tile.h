@@ -61,6 +61,7 @@ public:
     std::string DestroyedKey() const;  // plot name + tile name
     // The tile's look: the first child with a visual, or null.
     SceneObject* FindRenderer() const;
+    BuildingController* OwnerThreeLevelsUp() const;  // where a dirt tile's plot is
 
 private:
     void Dig();
@@ -70,7 +71,6 @@ private:
     void StopHammer();         // the player's hammer bool off
     void MakeBuildParticle();  // the owner's building effect where the tile lies
     void RemoveFromOwnerList();
-    BuildingController* OwnerThreeLevelsUp() const;
 };
 
 }  // namespace tt
