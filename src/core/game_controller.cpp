@@ -44,7 +44,8 @@ void GameController::Start() {
         guide->CheckThings();
         if (CeoGuide* again = Guide()) again->ChooseTask();
     }
-    houseIndex = SaveSystemManager::LoadField("houseIndex", static_cast<int32_t>(houseIndex));
+    houseIndex = SaveSystemManager::LoadChecked(SaveKey::HouseIndex, "houseIndex",
+                                                static_cast<int32_t>(houseIndex));
     if (TovriEventsManager* events = TovriEventsManager::instance.get()) {
         events->StartPlayTimeForAnalytics();
         events->CallGameplayStarted();

@@ -132,8 +132,9 @@ const UpgradeStats* GameManager::UpgradeEntry(int upgradeTypeIndex, const char* 
 
 void GameManager::LoadUpgradesValues() {
     for (UpgradeStats& stats : upgradeStats) {
-        const int stored = SaveSystemManager::LoadField(stats.name + "upgradeIndex",
-                                                        static_cast<int32_t>(stats.upgradeIndex));
+        const int stored =
+            SaveSystemManager::LoadChecked(SaveKey::UpgradeIndex, stats.name + "upgradeIndex",
+                                           static_cast<int32_t>(stats.upgradeIndex));
         // A damaged store, or a level that now offers fewer levels, must not
         // point a button past the ends of its price list.
         const int last = stats.levelCount() - 1;
@@ -147,11 +148,12 @@ void GameManager::LoadUpgradesValues() {
     // The stored values are the upgraded totals; without a bought level they
     // are stale leftovers and the level's own values hold.
     if (upgradeStats.size() > 0 && upgradeStats[0].upgradeIndex >= 0)
-        movementManager.playerMoveSpeed =
-            SaveSystemManager::LoadField(upgradeStats[0].name, movementManager.playerMoveSpeed);
+        movementManager.playerMoveSpeed = SaveSystemManager::LoadChecked(
+            SaveKey::UpgradedSpeed, upgradeStats[0].name, movementManager.playerMoveSpeed);
     if (upgradeStats.size() > 1 && upgradeStats[1].upgradeIndex >= 0)
-        resourcesManager.resourceCapacity = SaveSystemManager::LoadField(
-            upgradeStats[1].name, static_cast<int32_t>(resourcesManager.resourceCapacity));
+        resourcesManager.resourceCapacity =
+            SaveSystemManager::LoadChecked(SaveKey::UpgradedCapacity, upgradeStats[1].name,
+                                           static_cast<int32_t>(resourcesManager.resourceCapacity));
 }
 
 void GameManager::OnClickSpeedUpGame() {

@@ -35,12 +35,13 @@ void ResourcesManager::UpdateResourceCount(int value, int resourceIndex) {
 }
 
 void ResourcesManager::SetUpResourcesSave() {
-    moneyCount = SaveSystemManager::LoadField("moneyCount", static_cast<int32_t>(moneyCount));
+    moneyCount = SaveSystemManager::LoadChecked(SaveKey::MoneyCount, "moneyCount",
+                                                static_cast<int32_t>(moneyCount));
     if (LedgerDisplay* hud = Hud()) hud->UpdateMoneyCountTxt(moneyCount);
     for (size_t i = 0; i < resourcesList.size(); ++i) {
         ResourceStat& stat = resourcesList[i];
-        stat.resourceCount = SaveSystemManager::LoadField(stat.resourceName,
-                                                          static_cast<int32_t>(stat.resourceCount));
+        stat.resourceCount = SaveSystemManager::LoadChecked(
+            SaveKey::ResourceCount, stat.resourceName, static_cast<int32_t>(stat.resourceCount));
         if (LedgerDisplay* hud = Hud())
             hud->UpdateResourceCountTxt(stat.resourceCount, static_cast<int>(i));
     }

@@ -11,10 +11,12 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
+#include "core/save_keys.h"
 #include "platform/base/math.h"
 
 namespace tt {
@@ -53,6 +55,16 @@ public:
         ReportIncorrectType("[LOAD] - Incorrect Data Type!");
         return T{};
     }
+
+    // Loads a key of the save key table (save_keys.h). A stored value of the
+    // wrong kind, not finite or outside the row's range (narrowed by `max`
+    // where only the reader knows the end, such as the number of characters)
+    // is replaced by `defaultValue`: one warning names the key and the value,
+    // and the default is saved in its place.
+    static int32_t LoadChecked(SaveKey rule, std::string_view key, int32_t defaultValue,
+                               int32_t max = std::numeric_limits<int32_t>::max());
+    static float LoadChecked(SaveKey rule, std::string_view key, float defaultValue);
+    static bool LoadChecked(SaveKey rule, std::string_view key, bool defaultValue);
 
     static void ClearAllData();  // deletes every key, even when the switch is off
 

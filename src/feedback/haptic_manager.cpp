@@ -31,7 +31,8 @@ void HapticManager::PlayHaptic(const std::string& hapticName) {
 }
 
 void HapticManager::SetUpHaptics() {
-    hapticsEnabled = SaveSystemManager::LoadField("hapticsEnabled", hapticsEnabled);
+    hapticsEnabled =
+        SaveSystemManager::LoadChecked(SaveKey::HapticsEnabled, "hapticsEnabled", hapticsEnabled);
     if (UIController::instance && UIController::instance->inGamePanel)
         UIController::instance->inGamePanel->SetVibrationIcon(hapticsEnabled);
 }

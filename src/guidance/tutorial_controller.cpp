@@ -34,15 +34,18 @@ void TutorialController::OnDestroy() {
 }
 
 void TutorialController::OnEnable() {
-    activeTutorialIndex = SaveSystemManager::LoadField("activeTutorialIndex",
-                                                       static_cast<int32_t>(activeTutorialIndex));
+    activeTutorialIndex =
+        SaveSystemManager::LoadChecked(SaveKey::ActiveTutorialIndex, "activeTutorialIndex",
+                                       static_cast<int32_t>(activeTutorialIndex));
 }
 
 void TutorialController::Start() {
-    currentLoopCount_Step_1 = SaveSystemManager::LoadField(
-        "currentLoopCount_Step_1", static_cast<int32_t>(currentLoopCount_Step_1));
-    currentLoopCount_Step_2 = SaveSystemManager::LoadField(
-        "currentLoopCount_Step_2", static_cast<int32_t>(currentLoopCount_Step_2));
+    currentLoopCount_Step_1 =
+        SaveSystemManager::LoadChecked(SaveKey::LoopCountStep1, "currentLoopCount_Step_1",
+                                       static_cast<int32_t>(currentLoopCount_Step_1));
+    currentLoopCount_Step_2 =
+        SaveSystemManager::LoadChecked(SaveKey::LoopCountStep2, "currentLoopCount_Step_2",
+                                       static_cast<int32_t>(currentLoopCount_Step_2));
     CheckOnSteps(0);
 }
 

@@ -1,5 +1,7 @@
 #include "player/player_chooser.h"
 
+#include <algorithm>
+
 #include <string>
 
 #include "core/save_system_manager.h"
@@ -19,8 +21,12 @@ void PlayerChooser::OnDestroy() {
 }
 
 void PlayerChooser::Start() {
-    characterIndex = SaveSystemManager::LoadField("Character Index", characterIndex);
-    characterChosen = SaveSystemManager::LoadField("Character Chosen", characterChosen);
+    const int lastCharacter = std::max(static_cast<int>(players.size()) - 1, 0);
+    characterIndex =
+        SaveSystemManager::LoadChecked(SaveKey::CharacterIndex, "Character Index",
+                                       static_cast<int32_t>(characterIndex), lastCharacter);
+    characterChosen = SaveSystemManager::LoadChecked(SaveKey::CharacterChosen, "Character Chosen",
+                                                     characterChosen);
     if (characterChosen) {
         ShowPlayer(characterIndex);
         SetHudShown(true);

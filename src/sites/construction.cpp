@@ -112,7 +112,7 @@ void Construction::Start() {
     SetActive(lockBoxObj, needsUnlock);
     if (!needsUnlock) unlocked = true;
     if (Text* label = unlockTxt.get()) label->SetText("Lvl. " + std::to_string(unlockLevelIndex));
-    unlocked = SaveSystemManager::LoadField(UnlockedKey(), unlocked);
+    unlocked = SaveSystemManager::LoadChecked(SaveKey::SiteUnlocked, UnlockedKey(), unlocked);
     CheckOnUnlock();
     // A site unlocked through its stored flag while its level is not yet
     // reached takes money; it must not go on showing the lock.
@@ -124,19 +124,14 @@ void Construction::Start() {
 }
 
 void Construction::CheckSaves() {
-    const int stored =
-        SaveSystemManager::LoadField(HaveItemsKey(), static_cast<int32_t>(constructionHaveItems));
     // A damaged save must not make the site ask for more than its price.
-    if (stored < 0)
-        log::Warning("Construction on '" + object().name() + "': stored amount " +
-                     std::to_string(stored) + " under \"" + HaveItemsKey() +
-                     "\" is negative; counting 0 as paid.");
-    constructionHaveItems = std::max(0, stored);
+    constructionHaveItems = SaveSystemManager::LoadChecked(
+        SaveKey::SiteMoneyPaid, HaveItemsKey(), static_cast<int32_t>(constructionHaveItems));
 }
 
 void Construction::CheckOnUnlock() {
-    if (SaveSystemManager::LoadField("unlockLevelIndex", static_cast<int32_t>(0)) <
-        unlockLevelIndex)
+    if (SaveSystemManager::LoadChecked(SaveKey::UnlockLevelIndex, "unlockLevelIndex",
+                                       static_cast<int32_t>(0)) < unlockLevelIndex)
         return;
     if (!unlocked) {
         unlocked = true;

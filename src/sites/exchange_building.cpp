@@ -89,7 +89,8 @@ void ExchangeBuilding::Start() {
     // The pile is made to hold exactly the stored number of bundles; bundles
     // placed in the level count towards it instead of coming on top each start.
     const int onPile = pileCount();
-    int stored = SaveSystemManager::LoadField(saveKey_, static_cast<int32_t>(onPile));
+    int stored = SaveSystemManager::LoadChecked(SaveKey::MoneyCountExchange, saveKey_,
+                                                static_cast<int32_t>(onPile));
     // A damaged save must not stall the start making billions of bundles.
     if (stored > kMaxRestoredBundles) {
         log::Warning("ExchangeBuilding on " + object().path() + ": stored pile of " +

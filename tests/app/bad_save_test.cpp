@@ -278,3 +278,70 @@ TEST(BadSave, a_disk_that_fills_during_play_costs_one_line_and_no_saved_progress
         EXPECT_EQ(l["level"], "info")
             << "reopening gives no warning or error: " << after.answers[2];
 }
+
+// Values no play can save, put into a real save file as an editor or a damaged
+// disk would. Each is replaced by the level's value with one warning, and the
+// file then holds that value: the next start is quiet.
+TEST(BadSave, stored_values_no_play_can_write_fall_back_to_the_level_and_are_repaired) {
+    Scratch scratch;
+    const fs::path file = scratch.path / "save.sqlite";
+    struct Case {
+        const char* name;
+        const char* sql;  // run on the closed save
+        const char* key;
+        json repaired;
+    };
+    const Case cases[] = {
+        {"speed NaN (SQLite keeps it as NULL)", "UPDATE entries SET value=NULL WHERE key='Speed'",
+         "Speed", 5.0},
+        {"speed 1e308", "UPDATE entries SET value=1e308 WHERE key='Speed'", "Speed", 5.0},
+        {"speed -7", "UPDATE entries SET value=-7.0 WHERE key='Speed'", "Speed", 5.0},
+        {"speed as text", "UPDATE entries SET kind='string', value='fast' WHERE key='Speed'",
+         "Speed", 5.0},
+        {"lowest money", "UPDATE entries SET value=-2147483648 WHERE key='moneyCount'",
+         "moneyCount", 0},
+        {"capacity -1000", "UPDATE entries SET value=-1000 WHERE key='Capacity'", "Capacity", 6},
+        {"tutorial step -5", "UPDATE entries SET value=-5 WHERE key='activeTutorialIndex'",
+         "activeTutorialIndex", 0},
+    };
+    const std::string setUp =
+        "store-set SpeedupgradeIndex int 0\nstore-set Speed float 6.5\n"
+        "store-set CapacityupgradeIndex int 0\nstore-set Capacity int 8\n"
+        "store-set moneyCount int 300\nstore-set activeTutorialIndex int 2\nquit\n";
+    const std::string read =
+        "get GameManager GameManager movementManager.playerMoveSpeed\n"
+        "get GameManager GameManager resourcesManager.resourceCapacity\n"
+        "get GameManager GameManager resourcesManager.moneyCount\n"
+        "get Tutorial TutorialController activeTutorialIndex\n"
+        "store-dump\nlog\nquit\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(file);
+        ASSERT_EQ(RunToEnd({"--save", file.string()}, setUp).exitCode, 0);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_changes(db), 1);
+        sqlite3_close(db);
+
+        const RunnerOutput r = RunToEnd({"--save", file.string()}, read);
+        ASSERT_EQ(r.answers.size(), 7u) << Shown(r);
+        const json values = {r.answers[0]["value"], r.answers[1]["value"], r.answers[2]["value"],
+                             r.answers[3]["value"]};
+        const std::string key = c.key;
+        const json expected = {key == "Speed" ? 5.0 : 6.5, key == "Capacity" ? 6 : 8,
+                               key == "moneyCount" ? 0 : 300, key == "activeTutorialIndex" ? 0 : 2};
+        EXPECT_EQ(values, expected);
+        std::vector<std::string> warnings;
+        for (const json& l : r.answers[5]["lines"])
+            if (l["level"] != "info") warnings.push_back(l["text"]);
+        ASSERT_EQ(warnings.size(), 1u) << Shown(r);
+        EXPECT_EQ(warnings[0].rfind("[LOAD] - Saved value ", 0), 0u) << warnings[0];
+        EXPECT_NE(warnings[0].find("\"" + key + "\""), std::string::npos) << warnings[0];
+
+        const RunnerOutput again = RunToEnd({"--save", file.string()}, "store " + key + "\nlog\n");
+        ASSERT_EQ(again.answers.size(), 2u) << Shown(again);
+        EXPECT_EQ(again.answers[0]["value"], c.repaired) << "the repaired value is in the file";
+        for (const json& l : again.answers[1]["lines"]) EXPECT_EQ(l["level"], "info") << l;
+    }
+}

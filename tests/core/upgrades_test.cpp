@@ -139,7 +139,7 @@ TEST_F(UpgradesTest, a_stored_level_outside_the_levels_is_held_to_them) {
     store().SetInt("CapacityupgradeIndex", 10);
     store().SetInt("Capacity", 14);
     Restart();
-    EXPECT_TRUE(HasWarning("stored level -7 of upgrade 'Speed'"));
+    EXPECT_TRUE(HasWarning("Saved value -7 (int) of \"SpeedupgradeIndex\""));
     EXPECT_EQ(gm().upgradeStats[0].upgradeIndex, -1);
     EXPECT_EQ(gm().upgradeStats[1].upgradeIndex, 1);
     EXPECT_EQ(Capacity(), 14);

@@ -9,6 +9,7 @@
 #include "guidance/tutorial_point.h"
 #include "platform/animation/animator.h"
 #include "platform/animation/animator_controller.h"
+#include "platform/store/store.h"
 #include "platform/tweens/tween.h"
 #include "platform/ui/ui_elements.h"
 #include "player/animation_events.h"
@@ -119,12 +120,17 @@ TEST_F(PlayerChooserTest, a_later_start_restores_the_character_and_resumes_the_t
     EXPECT_FALSE(Logged("Iteration2_Characters"));  // no second choice event
 }
 
-TEST_F(PlayerChooserTest, a_saved_character_outside_the_list_shows_none_and_warns) {
+TEST_F(PlayerChooserTest,
+       a_saved_character_outside_the_list_falls_back_to_the_level_one_and_warns) {
+    const int levelCharacter = chooser->characterIndex;
     SaveSystemManager::SaveField("Character Index", 7);
     SaveSystemManager::SaveField("Character Chosen", true);
     engine.Step();
-    EXPECT_TRUE(HasWarning("no character 7"));
-    for (const auto& look : chooser->players) EXPECT_FALSE(look->activeSelf());
+    EXPECT_TRUE(HasWarning("Saved value 7 (int) of \"Character Index\""));
+    EXPECT_EQ(engine.store().GetInt("Character Index", -1), levelCharacter)
+        << "repaired in the save";
+    for (size_t i = 0; i < chooser->players.size(); ++i)
+        EXPECT_EQ(chooser->players[i]->activeSelf(), static_cast<int>(i) == levelCharacter);
     EXPECT_TRUE(ui->inGamePanel->object().activeSelf());
 }
 

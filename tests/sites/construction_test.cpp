@@ -209,7 +209,7 @@ TEST_F(ConstructionTest, a_damaged_paid_amount_counts_as_nothing_paid) {
     Restart();
     EXPECT_EQ(Bridge()->constructionHaveItems, 0);
     EXPECT_EQ(TextOf("Island1/Bridge/UIBox/PriceBox/Price"), "100");
-    EXPECT_TRUE(HasWarning("stored amount -40"));
+    EXPECT_TRUE(HasWarning("Saved value -40 (int) of \"Island1constructionHaveItems0\""));
 }
 
 TEST_F(ConstructionTest, a_payment_is_cut_to_the_money_and_flies_at_most_five_bundles) {

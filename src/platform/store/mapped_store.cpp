@@ -21,6 +21,12 @@ bool MappedStore::HasKey(std::string_view key) const {
     return entries_.find(key) != entries_.end();
 }
 
+std::optional<StoreKind> MappedStore::KindOf(std::string_view key) const {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return std::nullopt;
+    return it->second.kind;
+}
+
 std::vector<StoreEntry> MappedStore::Entries() const {
     std::vector<StoreEntry> out;
     out.reserve(entries_.size());

@@ -19,6 +19,7 @@ public:
     float GetFloat(std::string_view key, float fallback) const override;
     std::string GetString(std::string_view key, std::string_view fallback) const override;
     bool HasKey(std::string_view key) const override;
+    std::optional<StoreKind> KindOf(std::string_view key) const override;
     std::vector<StoreEntry> Entries() const override;
 
 protected:

@@ -44,6 +44,7 @@ public:
     virtual float GetFloat(std::string_view key, float fallback) const = 0;
     virtual std::string GetString(std::string_view key, std::string_view fallback) const = 0;
     virtual bool HasKey(std::string_view key) const = 0;
+    virtual std::optional<StoreKind> KindOf(std::string_view key) const = 0;  // none: absent
     virtual void DeleteKey(std::string_view key) = 0;
     virtual void DeleteAll() = 0;
     virtual std::vector<StoreEntry> Entries() const = 0;  // every key, sorted by key
