@@ -63,7 +63,7 @@ void ItemReceiver::Start() {
         log::Warning("ItemReceiver on " + object().path() +
                      ": no ownerHouse; the place is saved without a house name.");
     CheckKeyCollisions();
-    isBuilt = SaveSystemManager::LoadField(saveKey(), isBuilt);
+    isBuilt = SaveSystemManager::LoadChecked(SaveKey::ReceiverBuilt, saveKey(), isBuilt);
     if (!isBuilt) return;
     TellOwner();
     ShowFilled();

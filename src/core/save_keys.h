@@ -42,6 +42,7 @@ enum class SaveKey {
     BlockFinished,
     DesignIndex,
     DesignChosen,
+    WorkshopWoodReceived,
 };
 
 enum class SavedKind { Int, Float, Bool };
@@ -98,6 +99,7 @@ inline constexpr std::array kSaveKeyTable = {
     SaveKeyRule{SaveKey::BlockFinished, "{block name}", SavedKind::Bool},
     SaveKeyRule{SaveKey::DesignIndex, "{house name}{design index}", SavedKind::Int},
     SaveKeyRule{SaveKey::DesignChosen, "{house name}{design chosen}", SavedKind::Bool},
+    SaveKeyRule{SaveKey::WorkshopWoodReceived, "{workshop name}woodReceived", SavedKind::Int},
 };
 
 constexpr const SaveKeyRule& RuleOf(SaveKey id) {

@@ -100,14 +100,16 @@ void CEO::CheckThings() {
         CEOTask* task = h.get();
         SceneObject* shown = task ? task->objectToUnhideForTask.get() : nullptr;
         if (!shown) continue;
-        shown->SetActive(SaveSystemManager::LoadField(StatusKey(*shown), false));
+        shown->SetActive(
+            SaveSystemManager::LoadChecked(SaveKey::CeoTaskStatus, StatusKey(*shown), false));
     }
 }
 
 void CEO::ChooseTask() {
     SetUpOnce();
     chosen_ = true;
-    ceoTaskIndex = SaveSystemManager::LoadField("ceoTaskIndex", static_cast<int32_t>(ceoTaskIndex));
+    ceoTaskIndex = SaveSystemManager::LoadChecked(SaveKey::CeoTaskIndex, "ceoTaskIndex",
+                                                  static_cast<int32_t>(ceoTaskIndex));
     selectedCEO_Task = nullptr;
     const int count = static_cast<int>(ceoTasksList.size());
     // The index just past the last task is where the chain rests once every
@@ -129,8 +131,8 @@ void CEO::ChooseTask() {
 void CEO::LoadSelectedTask() {
     CEOTask* task = selectedCEO_Task.get();
     if (task)
-        task->completed_tasksCountToStartThisTask = SaveSystemManager::LoadField(
-            CountKey(ceoTaskIndex),
+        task->completed_tasksCountToStartThisTask = SaveSystemManager::LoadChecked(
+            SaveKey::CeoTasksCompletedCount, CountKey(ceoTaskIndex),
             static_cast<int32_t>(task->completed_tasksCountToStartThisTask));
     if (Text* t = firstSpeechTxt.get()) t->SetText(task ? task->firstSpeech : std::string());
     if (Text* t = secondSpeechTxt.get()) t->SetText(task ? task->secondSpeech : std::string());

@@ -113,8 +113,8 @@ void FurnitureSpawnerController::Start() {
     if (SceneObject* b = furnitureBuilding.get()) defFurnitureBuildingScale = b->localScale();
     canSpawn = false;
     // A negative stored count is damage, not credit.
-    woodReceived =
-        std::max(0, SaveSystemManager::LoadField(saveKey(), static_cast<int32_t>(woodReceived)));
+    woodReceived = SaveSystemManager::LoadChecked(SaveKey::WorkshopWoodReceived, saveKey(),
+                                                  static_cast<int32_t>(woodReceived));
     StartRoutine(TutorialRoutine());
     StartRoutine(SpawnFurinitureRoutine());
 }

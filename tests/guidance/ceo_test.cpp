@@ -306,8 +306,16 @@ TEST_F(GuideTest, moving_on_after_a_named_task_happens_once_however_often_the_mo
     EXPECT_EQ(log::CountAtLeast(LogLevel::Warning), 0u) << Warnings();  // the chain is simply over
 }
 
+TEST_F(GuideTest, a_negative_saved_index_falls_back_to_the_levels_and_is_repaired) {
+    Open([&] { SaveSystemManager::SaveField("ceoTaskIndex", -1); });
+    EXPECT_TRUE(Logged("Saved value -1 (int) of \"ceoTaskIndex\"", LogLevel::Warning));
+    EXPECT_EQ(guide().ceoTaskIndex, 0);
+    EXPECT_EQ(Saved("ceoTaskIndex"), 0);
+    EXPECT_NE(guide().selectedCEO_Task.get(), nullptr);
+}
+
 TEST_F(GuideTest, a_saved_index_outside_the_task_list_gives_no_task_and_warns) {
-    for (int stored : {-1, 3, 1000}) {
+    for (int stored : {3, 1000}) {
         SCOPED_TRACE(stored);
         log::Clear();
         Open([&] { SaveSystemManager::SaveField("ceoTaskIndex", stored); });
