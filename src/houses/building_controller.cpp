@@ -187,18 +187,22 @@ void BuildingController::ReportMissingReferences() const {
 }
 
 Routine BuildingController::StartUpRoutine() {
-    houseBuilt = SaveSystemManager::LoadField(PlotKey("houseBuilt"), houseBuilt);
-    chosenCustomerForHouse =
-        SaveSystemManager::LoadField(PlotKey("chosenCustomerForHouse"), chosenCustomerForHouse);
-    rentPrice =
-        SaveSystemManager::LoadField(PlotKey("Rent Price"), static_cast<int32_t>(rentPrice));
+    houseBuilt =
+        SaveSystemManager::LoadChecked(SaveKey::HouseStageDone, PlotKey("houseBuilt"), houseBuilt);
+    chosenCustomerForHouse = SaveSystemManager::LoadChecked(
+        SaveKey::HouseStageDone, PlotKey("chosenCustomerForHouse"), chosenCustomerForHouse);
+    rentPrice = SaveSystemManager::LoadChecked(SaveKey::RentPrice, PlotKey("Rent Price"),
+                                               static_cast<int32_t>(rentPrice));
 
-    archeuliFloorIndex = SaveSystemManager::LoadField(DesignKey("archeuliFloorIndex"),
-                                                      static_cast<int32_t>(archeuliFloorIndex));
-    archeuliWallIndex = SaveSystemManager::LoadField(DesignKey("archeuliWallIndex"),
-                                                     static_cast<int32_t>(archeuliWallIndex));
-    archeuliFurnitureIndex = SaveSystemManager::LoadField(
-        DesignKey("archeuliFurnitureIndex"), static_cast<int32_t>(archeuliFurnitureIndex));
+    archeuliFloorIndex =
+        SaveSystemManager::LoadChecked(SaveKey::DesignIndex, DesignKey("archeuliFloorIndex"),
+                                       static_cast<int32_t>(archeuliFloorIndex));
+    archeuliWallIndex =
+        SaveSystemManager::LoadChecked(SaveKey::DesignIndex, DesignKey("archeuliWallIndex"),
+                                       static_cast<int32_t>(archeuliWallIndex));
+    archeuliFurnitureIndex =
+        SaveSystemManager::LoadChecked(SaveKey::DesignIndex, DesignKey("archeuliFurnitureIndex"),
+                                       static_cast<int32_t>(archeuliFurnitureIndex));
     // The panels may start after the plot; what they load is the same.
     if (DesignPanel* p = floorDesignPanel.get()) p->LoadChosenFlags();
     if (DesignPanel* p = wallDesignPanel.get()) p->LoadChosenFlags();
@@ -254,9 +258,10 @@ Routine BuildingController::DirtTileBuildChecker() {
     // The first tests come before the restore: what the store holds decides
     // whether this is the dig just finished or a plot dug long ago, which
     // must not get its building area back after the furniture choice.
-    const bool dugBefore = SaveSystemManager::LoadField(PlotKey("dirtDestroyed"), dirtDestroyed);
-    const bool furnitureChosen =
-        SaveSystemManager::LoadField(PlotKey("furnitureBuilt"), furnitureBuilt);
+    const bool dugBefore = SaveSystemManager::LoadChecked(SaveKey::HouseStageDone,
+                                                          PlotKey("dirtDestroyed"), dirtDestroyed);
+    const bool furnitureChosen = SaveSystemManager::LoadChecked(
+        SaveKey::HouseStageDone, PlotKey("furnitureBuilt"), furnitureBuilt);
     SetActive(dirts, false);
     if (!furnitureChosen) SetActive(buildStateObj, true);
     CompleteTutorialStep(1);
@@ -268,7 +273,8 @@ Routine BuildingController::DirtTileBuildChecker() {
     }
     co_await WaitSeconds(0.5f);
     dirtDestroyed = true;
-    const bool floorChosen = SaveSystemManager::LoadField(PlotKey("floorBuilt"), floorBuilt);
+    const bool floorChosen =
+        SaveSystemManager::LoadChecked(SaveKey::HouseStageDone, PlotKey("floorBuilt"), floorBuilt);
     SetActive(floorPlot, !floorChosen);
     SaveFlag("dirtDestroyed", true);
 }

@@ -56,15 +56,22 @@ static void ListRestoredTiles(const BuildingController& plot, SceneObject& copy,
 }
 
 void BuildingController::LoadTiles() {
-    dirtDestroyed = SaveSystemManager::LoadField(PlotKey("dirtDestroyed"), dirtDestroyed);
-    floorBuilt = SaveSystemManager::LoadField(PlotKey("floorBuilt"), floorBuilt);
-    wallBuilt = SaveSystemManager::LoadField(PlotKey("wallBuilt"), wallBuilt);
-    furnitureBuilt = SaveSystemManager::LoadField(PlotKey("furnitureBuilt"), furnitureBuilt);
-    floorTilesBuilt = SaveSystemManager::LoadField(PlotKey("floorTilesBuilt"), floorTilesBuilt);
-    wallTilesBuilt = SaveSystemManager::LoadField(PlotKey("wallTilesBuilt"), wallTilesBuilt);
-    furnitureTilesBuilt =
-        SaveSystemManager::LoadField(PlotKey("furnitureTilesBuilt"), furnitureTilesBuilt);
-    dirtGone = SaveSystemManager::LoadField(DirtGoneKey(), static_cast<int32_t>(dirtGone));
+    dirtDestroyed = SaveSystemManager::LoadChecked(SaveKey::HouseStageDone,
+                                                   PlotKey("dirtDestroyed"), dirtDestroyed);
+    floorBuilt =
+        SaveSystemManager::LoadChecked(SaveKey::HouseStageDone, PlotKey("floorBuilt"), floorBuilt);
+    wallBuilt =
+        SaveSystemManager::LoadChecked(SaveKey::HouseStageDone, PlotKey("wallBuilt"), wallBuilt);
+    furnitureBuilt = SaveSystemManager::LoadChecked(SaveKey::HouseStageDone,
+                                                    PlotKey("furnitureBuilt"), furnitureBuilt);
+    floorTilesBuilt = SaveSystemManager::LoadChecked(SaveKey::HouseStageDone,
+                                                     PlotKey("floorTilesBuilt"), floorTilesBuilt);
+    wallTilesBuilt = SaveSystemManager::LoadChecked(SaveKey::HouseStageDone,
+                                                    PlotKey("wallTilesBuilt"), wallTilesBuilt);
+    furnitureTilesBuilt = SaveSystemManager::LoadChecked(
+        SaveKey::HouseStageDone, PlotKey("furnitureTilesBuilt"), furnitureTilesBuilt);
+    dirtGone = SaveSystemManager::LoadChecked(SaveKey::DirtGone, DirtGoneKey(),
+                                              static_cast<int32_t>(dirtGone));
 
     if (dirtDestroyed) SetActive(dirts, false);
 

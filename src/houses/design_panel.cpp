@@ -52,12 +52,12 @@ void DesignPanel::LoadChosenFlags() {
         BuildingController::ReportDataError(object(), "DesignPanel has no ownerBuilding");
         return;
     }
-    designChosenFloor =
-        SaveSystemManager::LoadField(plot->DesignKey("designChosenFloor"), designChosenFloor);
-    designChosenWall =
-        SaveSystemManager::LoadField(plot->DesignKey("designChosenWall"), designChosenWall);
-    designChosenFurniture = SaveSystemManager::LoadField(plot->DesignKey("designChosenFurniture"),
-                                                         designChosenFurniture);
+    designChosenFloor = SaveSystemManager::LoadChecked(
+        SaveKey::DesignChosen, plot->DesignKey("designChosenFloor"), designChosenFloor);
+    designChosenWall = SaveSystemManager::LoadChecked(
+        SaveKey::DesignChosen, plot->DesignKey("designChosenWall"), designChosenWall);
+    designChosenFurniture = SaveSystemManager::LoadChecked(
+        SaveKey::DesignChosen, plot->DesignKey("designChosenFurniture"), designChosenFurniture);
 }
 
 void DesignPanel::ShowDesignPanel() {

@@ -99,8 +99,9 @@ void Tile::Start() {
     startPos = object().position();
 
     if (!isHologram && owner) {
-        isBuilt = SaveSystemManager::LoadField(BuiltKey(), isBuilt);
-        isDestroyed = SaveSystemManager::LoadField(DestroyedKey(), isDestroyed);
+        isBuilt = SaveSystemManager::LoadChecked(SaveKey::TileBuilt, BuiltKey(), isBuilt);
+        isDestroyed =
+            SaveSystemManager::LoadChecked(SaveKey::DirtTileDestroyed, DestroyedKey(), isDestroyed);
     }
     if (isDestroyed) {
         scene().Destroy(&object());
