@@ -211,6 +211,12 @@ void Autopilot::Choose() {
         activity_ = "stepping off the pad";
         return;
     }
+    // Open furniture places come first: the money goes on boxes before the next site.
+    if (furniture_.Choose(engine_, v, Now(), goal_, furnishRadius_, activity_)) {
+        task_ = Task::Furnish;
+        finished_ = false;
+        return;
+    }
 
     if (anything && v.money >= cheapest) {
         if (site) {
@@ -289,6 +295,8 @@ bool Autopilot::TaskDone() const {
         }
         case Task::StepOff:
             return arrivedAt_ >= 0 || now - taskStarted_ > 2;
+        case Task::Furnish:
+            return furniture_.Done(engine_, v, now, arrivedAt_);
         case Task::Upgrade: {
             if (upgradeIndex_ < 0 || upgradeIndex_ >= static_cast<int>(v.upgrades.size()))
                 return true;
@@ -308,6 +316,7 @@ void Autopilot::Work() {
     float radius = kPadRadius;
     if (task_ == Task::Gather) radius = kStockRadius;
     if (task_ == Task::Pay) radius = kSiteRadius;
+    if (task_ == Task::Furnish) radius = furnishRadius_;
     if (task_ == Task::Upgrade && arrivedAt_ < 0) {
         const UpgradeSight& u = v.upgrades[static_cast<size_t>(upgradeIndex_)];
         lastCount_ = u.bought;
@@ -350,6 +359,7 @@ void Autopilot::Work() {
                 Click(v.upgradeButtons[static_cast<size_t>(upgradeIndex_)].get());
             break;
         case Task::StepOff:
+        case Task::Furnish:
         case Task::None:
             break;
     }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bot/furniture_tasks.h"
 #include "app/bot/world_view.h"
 #include "platform/base/handle.h"
 #include "platform/base/math.h"
@@ -55,7 +56,7 @@ public:
     const WorldView& lastView() const { return view_; }
 
 private:
-    enum class Task { None, Gather, Deliver, Collect, Pay, Upgrade, StepOff };
+    enum class Task { None, Gather, Deliver, Collect, Pay, Upgrade, StepOff, Furnish };
 
     void Observe();  // milestones from what changed since the last look
     void Choose();   // the next task
@@ -88,8 +89,10 @@ private:
     double arrivedAt_ = -1;      // when it reached the task's place, -1 while walking
     double lastProgressAt_ = 0;  // last time the work went forward (an item, a payment)
     int lastCount_ = 0;
-    bool gatherGaveUp_ = false;  // the last gathering ended with room left on the back
-    bool stepOff_ = false;       // a pad did not react: leave it before trying again
+    bool gatherGaveUp_ = false;         // the last gathering ended with room left on the back
+    bool stepOff_ = false;              // a pad did not react: leave it before trying again
+    mutable FurnitureTasks furniture_;  // boxes to the furniture places; caches what it saw
+    float furnishRadius_ = 0.35f;
 
     // Steering.
     Vec2 axes_;
