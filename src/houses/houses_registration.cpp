@@ -3,9 +3,15 @@
 #include "houses/building_animations.h"
 #include "houses/building_checker.h"
 #include "houses/building_controller.h"
+#include "houses/customer.h"
+#include "houses/customer_btn.h"
+#include "houses/customer_controller.h"
+#include "houses/customer_panel.h"
 #include "houses/design_btn.h"
 #include "houses/design_panel.h"
 #include "houses/furniture_spawner_controller.h"
+#include "houses/korpus_controller.h"
+#include "houses/rent_area.h"
 #include "houses/tile.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/type_registration.h"
@@ -51,11 +57,32 @@ void RegisterWorkshop() {
     AddOperation(workshop, "UpdateBoxAmount", &FurnitureSpawnerController::UpdateBoxAmount);
 }
 
+// Tenants, the rent board and blocks of storeys.
+void RegisterTenantsAndBlocks() {
+    RegisterComponentType<Customer>();
+    RegisterComponentType<CustomerController>();
+    auto& panel = RegisterComponentType<CustomerPanel>();
+    AddOperation(panel, "ShowDesignPanel", &CustomerPanel::ShowDesignPanel);
+    AddOperation(panel, "HideDesignPanel", &CustomerPanel::HideDesignPanel);
+    AddOperation(panel, "HideDesignPanel_OnEvent", &CustomerPanel::HideDesignPanel_OnEvent);
+    auto& button = RegisterComponentType<CustomerBtn>();
+    AddOperation(button, "OnPointerDown", &CustomerBtn::OnPointerDown);
+    AddOperation(button, "OnPointerUp", &CustomerBtn::OnPointerUp);
+    AddOperation(button, "OnClickChoose", &CustomerBtn::OnClickChoose);
+    RegisterComponentType<RentArea>();
+    auto& block = RegisterComponentType<KorpusController>();
+    AddOperation(block, "GoOnTheFloor", &KorpusController::GoOnTheFloor);
+    AddOperation(block, "GoDown", &KorpusController::GoDown);
+    AddOperation(block, "Asqvishva", &KorpusController::Asqvishva);
+    AddOperation(block, "Dasqvishva", &KorpusController::Dasqvishva);
+}
+
 }  // namespace
 
 void RegisterHousesComponents() {
     RegisterHousePlots();
     RegisterWorkshop();
+    RegisterTenantsAndBlocks();
 }
 
 }  // namespace tt
