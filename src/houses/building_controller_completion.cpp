@@ -49,10 +49,15 @@ void SetAll(const std::vector<Handle<SceneObject>>& objects, bool active) {
 
 void PopHeight(SceneObject& house) {
     const Handle<SceneObject> target = &house;
-    house.scene().engine().tweens().ScaleY(house, 1.2f, 0.1f).SetEase(Ease::InCirc).OnComplete([target] {
-        if (SceneObject* o = target.get())
-            o->scene().engine().tweens().ScaleY(*o, 1.0f, 0.1f).SetEase(Ease::Linear);
-    });
+    house.scene()
+        .engine()
+        .tweens()
+        .ScaleY(house, 1.2f, 0.1f)
+        .SetEase(Ease::InCirc)
+        .OnComplete([target] {
+            if (SceneObject* o = target.get())
+                o->scene().engine().tweens().ScaleY(*o, 1.0f, 0.1f).SetEase(Ease::Linear);
+        });
 }
 
 void CustomEvent(const std::string& name, TovriEventsManager::EventCategories category) {
