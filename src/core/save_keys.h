@@ -43,6 +43,8 @@ enum class SaveKey {
     DesignIndex,
     DesignChosen,
     WorkshopWoodReceived,
+    RentBundles,
+    FirstRentGiven,
 };
 
 enum class SavedKind { Int, Float, Bool };
@@ -61,6 +63,8 @@ constexpr double kIntMax = std::numeric_limits<int32_t>::max();
 // stops or reverses the player.
 constexpr double kMinSpeed = 0.01, kMaxSpeed = 1000;
 constexpr double kMaxCapacity = 1'000'000;
+// Uncollected rent bundles a house shows again at start; more would stall the start.
+constexpr double kMaxRentBundles = 10'000;
 }  // namespace save_keys
 
 inline constexpr std::array kSaveKeyTable = {
@@ -100,6 +104,10 @@ inline constexpr std::array kSaveKeyTable = {
     SaveKeyRule{SaveKey::DesignIndex, "{house name}{design index}", SavedKind::Int},
     SaveKeyRule{SaveKey::DesignChosen, "{house name}{design chosen}", SavedKind::Bool},
     SaveKeyRule{SaveKey::WorkshopWoodReceived, "{workshop name}woodReceived", SavedKind::Int},
+    SaveKeyRule{SaveKey::RentBundles, "{house name}rentBundles{construction id}", SavedKind::Int, 0,
+                save_keys::kMaxRentBundles},
+    SaveKeyRule{SaveKey::FirstRentGiven, "{house name}firstRentGiven{construction id}",
+                SavedKind::Bool},
 };
 
 constexpr const SaveKeyRule& RuleOf(SaveKey id) {

@@ -431,16 +431,4 @@ void BuildingController::CatchUpTutorial() {
 }
 
 // --- blocks ------------------------------------------------------------------------------
-// The block component (KorpusController) is not in the game yet. When it comes:
-// RestoreBlockFloorCount sets korpusi->floorCount to the larger of its value and
-// the stored plot key "Floor Count", so that the storeys may start in any order;
-// MakeCurrentStoreyOfBlock sets korpusi->currentBuilding to this plot; and
-// ReflectBlock lists korpusi as a level field.
-
-void BuildingController::RestoreBlockFloorCount() {}
-
-void BuildingController::MakeCurrentStoreyOfBlock() {}
-
-void BuildingController::ReflectBlock(FieldVisitor& /*v*/) {}
-
 }  // namespace tt

@@ -136,6 +136,7 @@ public:
     // Rent (see building_controller_rent.cpp).
     void SpawnMoney();        // one rent bundle onto the stack
     void StartMoneyPickUp();  // bound to the rent area's pad
+    int rentBundles() const;  // bundles waiting on the rent stack
 
     // Keys.
     std::string PlotKey(std::string_view word) const;     // name + word + constructionId
@@ -155,8 +156,14 @@ private:
     Routine WallTileBuildCheckerVol2();
     Routine FurnitureTileBuildChecker();
     Routine FurnitureTileBuildCheckerVol2();
-    Routine HouseFinishedChecker();  // building_controller_completion.cpp
-    Routine CustomerRentRoutine();   // building_controller_rent.cpp
+    Routine HouseFinishedChecker();                    // building_controller_completion.cpp
+    Routine CustomerRentRoutine();                     // building_controller_rent.cpp
+    Routine StartRentSpawning();                       // the endless rent clock
+    Routine GetMoneyByDelayRoutine();                  // one pick-up run
+    Routine SettleBundle(Handle<SceneObject> bundle);  // a new bundle's jump onto the stack
+    void RestoreRentPile();  // the bundles left uncollected in the last run
+    void SaveRentPile() const;
+    void SendBundleToPlayer(SceneObject& bundle, SceneObject& player);
 
     void SaveFlag(std::string_view word, bool value) const;
     void ReportMissingReferences() const;
@@ -167,9 +174,11 @@ private:
     void CatchUpTutorial();  // a step whose goal already holds completes at once
     bool TutorialGoalHolds(int step) const;
 
-    float wallTargetY_ = 0;     // height of the last wall move started
-    bool wallMoving_ = false;   // a wall move has been started
-    bool tilesLoaded_ = false;  // the restore has run
+    float wallTargetY_ = 0;        // height of the last wall move started
+    bool wallMoving_ = false;      // a wall move has been started
+    bool tilesLoaded_ = false;     // the restore has run
+    int rentBundlesInFlight_ = 0;  // collected bundles whose money is not yet in
+    bool warnedNoPad_ = false;     // the rent area's missing pad has been reported
 };
 
 }  // namespace tt

@@ -2,6 +2,7 @@
 // this storey's key, and an unfinished storey made the elevator's target.
 #include <algorithm>
 
+#include "core/save_keys.h"
 #include "core/save_system_manager.h"
 #include "houses/building_controller.h"
 #include "houses/korpus_controller.h"
@@ -17,8 +18,8 @@ void BuildingController::ReflectBlock(FieldVisitor& v) {
 void BuildingController::RestoreBlockFloorCount() {
     KorpusController* block = korpusi.get();
     if (!block) return;
-    const int stored = SaveSystemManager::LoadField(PlotKey("Floor Count"),
-                                                    static_cast<int32_t>(block->floorCount));
+    const int stored = SaveSystemManager::LoadChecked(SaveKey::FloorCount, PlotKey("Floor Count"),
+                                                      static_cast<int32_t>(block->floorCount));
     block->floorCount = std::max(block->floorCount, static_cast<int>(stored));
 }
 

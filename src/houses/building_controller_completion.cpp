@@ -7,6 +7,7 @@
 
 #include "analytics/tovri_events_manager.h"
 #include "core/game_controller.h"
+#include "core/save_keys.h"
 #include "core/save_system_manager.h"
 #include "guidance/tutorial_controller.h"
 #include "houses/building_controller.h"
@@ -110,7 +111,7 @@ Routine BuildingController::HouseFinishedChecker() {
         // The first bundle is the finishing gift, given once: a restart does
         // not hand it out again (the pile's own bundles are restored).
         const std::string giftKey = PlotKey(kFirstRentWord);
-        if (!SaveSystemManager::LoadField(giftKey, false)) {
+        if (!SaveSystemManager::LoadChecked(SaveKey::FirstRentGiven, giftKey, false)) {
             SpawnMoney();
             SaveSystemManager::SaveField(giftKey, true);
         }

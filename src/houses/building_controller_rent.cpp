@@ -9,6 +9,7 @@
 #include "carrying/stacker.h"
 #include "core/game_controller.h"
 #include "core/game_manager.h"
+#include "core/save_keys.h"
 #include "core/save_system_manager.h"
 #include "houses/building_controller.h"
 #include "platform/animation/animator.h"
@@ -26,7 +27,6 @@ namespace tt {
 namespace {
 
 constexpr const char* kRentBundlesWord = "rentBundles";
-constexpr int kMaxRestoredBundles = 10000;  // a damaged count must not stall the start
 
 const ExchangeBuildingManager* Tuning() {
     GameManager* gm = GameManager::instance.get();
@@ -51,15 +51,8 @@ void BuildingController::SaveRentPile() const {
 // The bundles come back placed at once, without the jump of a new one.
 void BuildingController::RestoreRentPile() {
     const int onPile = rentBundles();
-    int stored =
-        SaveSystemManager::LoadField(PlotKey(kRentBundlesWord), static_cast<int32_t>(onPile));
-    if (stored > kMaxRestoredBundles) {
-        log::Warning("BuildingController on " + object().path() + ": stored rent pile of " +
-                     std::to_string(stored) + " bundles is more than " +
-                     std::to_string(kMaxRestoredBundles) + "; restoring " +
-                     std::to_string(kMaxRestoredBundles) + ".");
-        stored = kMaxRestoredBundles;
-    }
+    const int stored = SaveSystemManager::LoadChecked(
+        SaveKey::RentBundles, PlotKey(kRentBundlesWord), static_cast<int32_t>(onPile));
     if (stored <= onPile) return;
     const GameController* gc = GameController::instance.get();
     const SceneObject* bundleTemplate = gc ? gc->moneyBoxTemplateWParticle.get() : nullptr;

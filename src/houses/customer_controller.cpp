@@ -3,6 +3,7 @@
 #include <limits>
 #include <string>
 
+#include "core/save_keys.h"
 #include "core/save_system_manager.h"
 #include "houses/building_controller.h"
 #include "houses/customer.h"
@@ -48,7 +49,8 @@ void CustomerController::CountStoreyInBlock(BuildingController& house) {
     if (!block) return;
     const std::string key = house.PlotKey("Floor Count");
     constexpr int32_t kNeverCounted = std::numeric_limits<int32_t>::min();
-    if (SaveSystemManager::LoadField(key, kNeverCounted) != kNeverCounted) return;
+    if (SaveSystemManager::LoadChecked(SaveKey::FloorCount, key, kNeverCounted) != kNeverCounted)
+        return;
     block->floorCount += 1;
     SaveSystemManager::SaveField(key, static_cast<int32_t>(block->floorCount));
 }

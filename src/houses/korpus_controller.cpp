@@ -5,6 +5,7 @@
 #include "carrying/stacker.h"
 #include "carrying/wobblinger.h"
 #include "core/game_controller.h"
+#include "core/save_keys.h"
 #include "core/save_system_manager.h"
 #include "guidance/tutorial_controller.h"
 #include "houses/building_controller.h"
@@ -70,7 +71,8 @@ void KorpusController::Reflect(FieldVisitor& v) {
 }
 
 void KorpusController::Start() {
-    finishedKorpus = SaveSystemManager::LoadField(object().name(), finishedKorpus);
+    finishedKorpus =
+        SaveSystemManager::LoadChecked(SaveKey::BlockFinished, object().name(), finishedKorpus);
 }
 
 void KorpusController::Update() {
