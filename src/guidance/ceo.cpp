@@ -174,8 +174,13 @@ void CEO::SaveNextTaskIndexAfter(int _finishedCeoTaskIndex) {
 
 void CEO::SetUpCEO() {
     SetUpOnce();
-    if (ceoSetupped) return;
     CEOTask* task = selectedCEO_Task.get();
+    if (ceoSetupped) {
+        // The chain moved on while the guide was out and the next task is
+        // already due: it goes out for that one as soon as it is back.
+        if (task && task != taskOut_.get()) pendingStart_ = true;
+        return;
+    }
     // Without a task the guide stays away and free to go out for a later one.
     if (!task) return;
     ceoSetupped = true;
@@ -210,6 +215,10 @@ void CEO::ResetCEO() {
     if (NavAgent* agent = navMeshAgent.get()) agent->SetEnabled(false);
     object().SetPosition(defaultPos);
     taskOut_ = nullptr;
+    if (pendingStart_) {
+        pendingStart_ = false;
+        Check_CEO_TaskStart();
+    }
 }
 
 // A guide taken back before it has explained (by level data, or a task

@@ -77,7 +77,9 @@ public:
     // What the player's follower asks while being led.
     bool IsGoingToTaskPoint() const override { return goingToTaskPoint; }
 
-    void SetUpCEO();  // out for the selected task: appears, walks to the player
+    // Out for the selected task: appears, walks to the player. While the guide
+    // is out it does nothing, except to note that a newer task is due.
+    void SetUpCEO();
     void ResetCEO();  // hidden at the resting place again
     // Saves the next index and selects that task at once, so reports from
     // here on count for it. Past the last task the index stays put.
@@ -109,6 +111,7 @@ private:
     bool chosen_ = false;   // ChooseTask has run at least once
     bool holding_ = false;  // the player's contacts are off because of the guide
     bool talking_ = false;
+    bool pendingStart_ = false;  // the next task became due while the guide was out
     Handle<CEOTask> taskOut_;
     Vec3 panel0Scale_{1, 1, 1}, panel1Scale_{1, 1, 1};  // rest scales of the bubbles
 };

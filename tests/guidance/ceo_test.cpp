@@ -292,6 +292,23 @@ TEST_F(GuideTest, reports_after_saving_the_next_index_count_for_the_new_task_aga
     EXPECT_FALSE(Shown("Tasks/Lead/Arrow"));
 }
 
+TEST_F(GuideTest, a_task_that_falls_due_while_the_guide_is_out_starts_when_the_guide_is_back) {
+    TaskFields(0)["tasksCountToStartThisTask"] = 1;
+    Open();
+    Report(0);
+    engine_->Step();
+    ASSERT_TRUE(StepUntil([&] { return Shown("Guide/Bubble1"); }, 10));  // explaining "Lead"
+    guide().SaveNextTaskIndex();
+    Report(1);  // "Here" is due at once, but the guide is still busy
+    engine_->Step();
+    EXPECT_EQ(guide().taskOut(), Find("Tasks/Lead")->GetComponent<CEOTask>());
+    ASSERT_TRUE(StepUntil(
+        [&] { return guide().taskOut() != Find("Tasks/Lead")->GetComponent<CEOTask>(); }, 5));
+    EXPECT_TRUE(guide().ceoSetupped);
+    EXPECT_EQ(guide().taskOut(), Find("Tasks/Here")->GetComponent<CEOTask>());
+    EXPECT_LT(Flat(guideObject().position(), {-6, 0, 0}), 0.5f);
+}
+
 TEST_F(GuideTest, moving_on_after_a_named_task_happens_once_however_often_the_moment_repeats) {
     Open();
     for (int i = 0; i < 4; ++i) guide().SaveNextTaskIndexAfter(0);
