@@ -248,7 +248,9 @@ bool CEO::WalkStep(Vec3 goal, float stoppingDistance) {
         StandStill();
         return true;
     }
-    if (!agent || aimed) return false;
+    // Stopped at the last arrival, the agent may still aim at this very spot
+    // (a player who has not moved since): it must walk again all the same.
+    if (!agent || (aimed && !agent->isStopped())) return false;
     agent->Resume();
     if (CharacterAnimations* anim = ceoAnimations.get()) anim->StartMoveAnim(2, false);
     agent->SetDestination(goal);

@@ -177,7 +177,7 @@ TEST_F(IslandTest, the_headless_runner_with_bot_prints_the_milestones_then_a_sum
     const std::string command =
         "cd '" + dir_.string() +
         "' && '" THUMBTOWN_BINARY_DIR
-        "/src/app/thumbtown-headless' --memory-store --bot-seconds 150 2>&1";
+        "/src/app/thumbtown-headless' --memory-store --bot-seconds 180 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string out;
@@ -186,7 +186,7 @@ TEST_F(IslandTest, the_headless_runner_with_bot_prints_the_milestones_then_a_sum
     ASSERT_EQ(pclose(pipe), 0) << out;
     const size_t picked = out.find("bot: [");
     const size_t built = out.find("] built site \"Workshop\"");
-    const size_t summary = out.find("summary: after 150.0 s: money ");
+    const size_t summary = out.find("summary: after 180.0 s: money ");
     ASSERT_NE(picked, std::string::npos) << out;
     ASSERT_NE(built, std::string::npos) << out;
     ASSERT_NE(summary, std::string::npos) << out;

@@ -213,6 +213,20 @@ TEST_F(GuideTest, the_guide_re_aims_when_the_player_walks_away) {
     EXPECT_LE((guideObject().position() - PlayerAt()).Length(), 1.8f + 1e-3f);
 }
 
+TEST_F(GuideTest, the_guide_comes_again_to_a_player_who_has_not_moved_since_its_last_visit) {
+    Open();
+    guide().SaveNextTaskIndex();  // "Here" explains at the player's side
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        Report(1);
+        engine_->Step();
+        ASSERT_TRUE(guide().ceoSetupped);
+        ASSERT_TRUE(StepUntil([&] { return guide().talking(); }, 5));
+        EXPECT_LE((guideObject().position() - PlayerAt()).Length(), 1.8f + 1e-3f);
+        ASSERT_TRUE(StepUntil([&] { return !guide().ceoSetupped; }, 10));
+    }
+}
+
 TEST_F(GuideTest, explaining_at_the_players_side_skips_the_walk_and_closes_the_upgrade_panel) {
     Open();
     guide().SaveNextTaskIndex();  // on to "Here"

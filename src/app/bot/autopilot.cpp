@@ -90,6 +90,23 @@ void Autopilot::Tick() {
         engine_.input().SetJoystickAxes({});
         return;
     }
+    const GuideLook guide = guide_.Look(engine_);
+    if (!guide.explained.empty())
+        Note("guide explained task " + std::to_string(guide.taskIndex) + ": " + guide.explained);
+    if (guide.touchDue) TouchJoystick();  // the guide let go: a touch gives the joystick back
+    if (guide.leads) {
+        activity_ = "following the guide";
+        task_ = Task::None;  // the character ends up elsewhere: choose afresh afterwards
+        engine_.input().SetJoystickAxes({});
+        return;
+    }
+    if (guide.pointsAt) {
+        task_ = Task::Visit;
+        goal_ = guide.point;
+        arrivedAt_ = -1;
+        taskStarted_ = lastProgressAt_ = Now();
+        activity_ = "going where the guide pointed";
+    }
     // A thumb on the joystick: the first touch also clears the "drag to move" hint.
     if (view_.dragHintShown) TouchJoystick();
     if (task_ != Task::None && TaskDone()) {
@@ -297,6 +314,8 @@ bool Autopilot::TaskDone() const {
             return arrivedAt_ >= 0 || now - taskStarted_ > 2;
         case Task::Furnish:
             return furniture_.Done(engine_, v, now, arrivedAt_);
+        case Task::Visit:  // a moment there, so that a pad on the spot fires
+            return (arrivedAt_ >= 0 && now - arrivedAt_ > 1.5) || now - taskStarted_ > 15;
         case Task::Upgrade: {
             if (upgradeIndex_ < 0 || upgradeIndex_ >= static_cast<int>(v.upgrades.size()))
                 return true;
@@ -360,6 +379,7 @@ void Autopilot::Work() {
             break;
         case Task::StepOff:
         case Task::Furnish:
+        case Task::Visit:
         case Task::None:
             break;
     }

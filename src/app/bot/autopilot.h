@@ -6,8 +6,10 @@
 //
 // What it does: picks a character, fills the back stack at a spawner, sells
 // at the exchange building's delivery pad, collects the money pile, and buys
-// whatever costs least next, a site or an upgrade level. It notes each
-// milestone with the game time since it started.
+// whatever costs least next, a site or an upgrade level. While the guide leads
+// it lets the game walk the character, touches the screen for control back and
+// goes to see the place the guide explained. It notes each milestone with the
+// game time since it started.
 //
 //   bot::Autopilot pilot(engine);
 //   while (!pilot.finished()) { pilot.Tick(); engine.Step(); }
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "app/bot/furniture_tasks.h"
+#include "app/bot/guide_follower.h"
 #include "app/bot/world_view.h"
 #include "platform/base/handle.h"
 #include "platform/base/math.h"
@@ -56,7 +59,7 @@ public:
     const WorldView& lastView() const { return view_; }
 
 private:
-    enum class Task { None, Gather, Deliver, Collect, Pay, Upgrade, StepOff, Furnish };
+    enum class Task { None, Gather, Deliver, Collect, Pay, Upgrade, StepOff, Furnish, Visit };
 
     void Observe();  // milestones from what changed since the last look
     void Choose();   // the next task
@@ -75,6 +78,7 @@ private:
     AutopilotOptions options_;
     WorldSight sight_;
     WorldView view_;
+    GuideFollower guide_;  // hands off the joystick while the guide leads
     Listener listener_;
     std::vector<Milestone> milestones_;
     std::string activity_ = "starting";

@@ -1,0 +1,116 @@
+// The autopilot on the default level with the guide's chain: it lets the
+// guide lead, gets the joystick back and plays on.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/bot/autopilot.h"
+#include "app/game_types.h"
+#include "core/save_system_manager.h"
+#include "guidance/ceo.h"
+#include "level/level_list.h"
+#include "level/level_loader.h"
+#include "level/registry.h"
+#include "platform/base/log.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
+#include "platform/store/sqlite_store.h"
+#include "player/player_controller.h"
+
+namespace tt {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kLevels = std::string(THUMBTOWN_SOURCE_DIR) + "/levels";
+constexpr int kGameLevel = 1;
+
+std::string Warnings() {
+    std::string s;
+    for (const LogLine& l : log::Lines())
+        if (l.level >= LogLevel::Warning) s += l.text + "\n";
+    return s;
+}
+
+class GuideBotTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterPlatformTypes();
+        RegisterGameTypes();
+        log::Clear();
+        dir_ = fs::temp_directory_path() /
+               ("thumbtown_guide_bot_" + std::to_string(getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        list_ = LoadLevelList(kLevels + "/levels.json");
+        ASSERT_TRUE(list_.ok) << list_.error;
+    }
+    void TearDown() override {
+        engine_.reset();
+        if (!HasFailure()) fs::remove_all(dir_);
+    }
+    void Start() {
+        engine_.reset();
+        engine_ = std::make_unique<Engine>();
+        StoreOpenResult opened = OpenSqliteStore((dir_ / "save.sqlite").string());
+        ASSERT_TRUE(opened.error.empty()) << opened.error;
+        engine_->SetStore(std::move(opened.store));
+        engine_->SetLevelLoader(MakeLevelLoader(list_));
+        ASSERT_TRUE(engine_->LoadLevelNow(kGameLevel)) << Warnings();
+    }
+    CEO& guide() { return *engine_->scene().Find("Guide")->GetComponent<CEO>(); }
+
+    fs::path dir_;
+    LevelList list_;
+    std::unique_ptr<Engine> engine_;
+};
+
+TEST_F(GuideBotTest, the_bot_lets_the_guide_lead_through_the_first_tasks_and_plays_on) {
+    Start();
+    bot::Autopilot pilot(*engine_);
+    while (engine_->time().time() < 60 && pilot.TimeOf("guide explained task 2") < 0) {
+        pilot.Tick();
+        engine_->Step();
+    }
+    const double wood = pilot.TimeOf("guide explained task 0");
+    const double money = pilot.TimeOf("guide explained task 1");
+    const double workshop = pilot.TimeOf("guide explained task 2");
+    ASSERT_GE(wood, 0) << pilot.activity();
+    ASSERT_GE(money, 0) << pilot.activity();
+    ASSERT_GE(workshop, 0) << pilot.activity();
+    EXPECT_LT(wood, pilot.TimeOf("first sale"));
+    EXPECT_LT(money, pilot.TimeOf("first money collected"));  // went where the guide pointed
+    EXPECT_EQ(SaveSystemManager::LoadField("ceoTaskIndex", -1), 2);
+    EXPECT_EQ(SaveSystemManager::LoadField("1completed_tasksCountToStartThisTask", -1), 1);
+
+    // Back in control: the bot walks again once the guide has had its say.
+    while (guide().ceoSetupped && engine_->time().time() < 80) {
+        pilot.Tick();
+        engine_->Step();
+    }
+    ASSERT_FALSE(guide().ceoSetupped);
+    const Vec3 from = PlayerController::instance->object().position();
+    for (int frame = 0; frame < 120; ++frame) {
+        pilot.Tick();
+        engine_->Step();
+    }
+    EXPECT_GT((PlayerController::instance->object().position() - from).Length(), 1.0f);
+    EXPECT_TRUE(PlayerController::instance->canInteract);
+    EXPECT_EQ(log::CountAtLeast(LogLevel::Warning), 0u) << Warnings();
+
+    // A restart brings the chain back where it was, with the guide away.
+    Start();
+    engine_->StepFrames(3);
+    EXPECT_EQ(guide().ceoTaskIndex, 2);
+    EXPECT_FALSE(guide().ceoSetupped);
+    EXPECT_TRUE(engine_->scene().Find("GuideMarks/UpgradesSign")->activeSelf());
+    EXPECT_EQ(log::CountAtLeast(LogLevel::Warning), 0u) << Warnings();
+}
+
+}  // namespace
+}  // namespace tt
