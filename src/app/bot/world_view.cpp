@@ -81,6 +81,9 @@ void WorldSight::Survey(Engine& engine) {
     Collect(scene, volumes);
 
     spawners_.assign(spawners.begin(), spawners.end());
+    // A switched-off site is no site to pay: house plots keep one on their
+    // floor only for its id.
+    std::erase_if(sites, [](const Construction* s) { return !s->enabled(); });
     sites_.assign(sites.begin(), sites.end());
     upgradeBuildings_.assign(buildings.begin(), buildings.end());
     characterButtons_.assign(buttons.begin(), buttons.end());

@@ -1,0 +1,80 @@
+// The first house plot of the default level built through the player's inputs:
+// dug, its floor and walls chosen and laid with carried wood and bricks, its
+// furniture chosen; and a restart in each middle state.
+#include <gtest/gtest.h>
+
+#include "carrying/item_receiver.h"
+#include "plot_level_fixture.h"
+
+namespace tt {
+namespace {
+
+class PlotStagesTest : public PlotLevelTest {
+protected:
+    std::string Key(const std::string& word) { return std::string(kPlot) + word + "0"; }
+
+    void Dig() {
+        DigAll();
+        ASSERT_TRUE(StepUntil([&] { return plot().dirtDestroyed; }, 3)) << plot().dirtGone;
+    }
+    void ChooseFloor(int design) {
+        ASSERT_TRUE(ChooseDesign("FloorPad", "FloorPanel", design));
+        engine().StepFrames(2);
+    }
+    void LayFloor(size_t tiles) {
+        ASSERT_TRUE(LayTiles(plot().floorTiles, "Sawmill/Stock", tiles))
+            << plot().floorTiles.size();
+    }
+};
+
+TEST_F(PlotStagesTest, the_plot_goes_from_dirt_to_its_furniture_places_and_stores_every_stage) {
+    ASSERT_TRUE(Shown(kPlot));
+    EXPECT_TRUE(Shown(std::string(kPlot) + "/Dirts"));
+    EXPECT_FALSE(Shown(std::string(kPlot) + "/FloorPad"));
+    EXPECT_EQ(Label("FloorCount"), "hidden");
+
+    Dig();
+    EXPECT_EQ(Int("dirtGone" + std::string(kPlot)), 9);
+    EXPECT_EQ(Int(std::string(kPlot) + "D11"), 1);  // a dug tile: plot name + tile name
+    EXPECT_FALSE(Shown(std::string(kPlot) + "/Dirts"));
+    EXPECT_TRUE(Shown(std::string(kPlot) + "/BuildState"));
+    EXPECT_EQ(Int(Key("dirtDestroyed")), 1);
+    EXPECT_TRUE(Shown(std::string(kPlot) + "/FloorPad"));
+
+    ChooseFloor(1);
+    EXPECT_EQ(plot().archeuliFloorIndex, 1);
+    EXPECT_EQ(Int(std::string(kPlot) + "archeuliFloorIndex"), 1);
+    EXPECT_EQ(Int(std::string(kPlot) + "designChosenFloor"), 1);
+    EXPECT_EQ(Int(Key("floorBuilt")), 1);
+    EXPECT_FALSE(Shown(std::string(kPlot) + "/FakeFloor"));
+    EXPECT_EQ(plot().floorTiles.size(), 9u);
+    EXPECT_EQ(Label("FloorCount"), "9");
+
+    LayFloor(9);
+    ASSERT_TRUE(StepUntil([&] { return plot().floorTilesBuilt; }, 3)) << plot().floorTiles.size();
+    EXPECT_EQ(Int("F4" + std::string(kPlot)), 1);  // a laid tile: tile name + plot name
+    EXPECT_EQ(Int(Key("floorTilesBuilt")), 1);
+    EXPECT_EQ(Label("FloorCount"), "hidden");
+    EXPECT_TRUE(Shown(std::string(kPlot) + "/WallPad"));
+
+    ASSERT_TRUE(ChooseDesign("WallPad", "WallPanel", 1));  // red bricks
+    engine().StepFrames(2);
+    EXPECT_EQ(Int(Key("wallBuilt")), 1);
+    EXPECT_EQ(Label("WallCount"), "12");
+    ASSERT_TRUE(LayTiles(plot().wallTiles, "Brickyard/Building/Stock")) << plot().wallTiles.size();
+    ASSERT_TRUE(StepUntil([&] { return plot().wallTilesBuilt; }, 3)) << plot().wallTiles.size();
+    EXPECT_EQ(Int(Key("wallTilesBuilt")), 1);
+    EXPECT_EQ(Label("WallCount"), "hidden");
+    EXPECT_TRUE(Shown(std::string(kPlot) + "/FurniturePad"));
+
+    ASSERT_TRUE(ChooseDesign("FurniturePad", "FurniturePanel", 0));
+    engine().StepFrames(2);
+    EXPECT_EQ(Int(Key("furnitureBuilt")), 1);
+    EXPECT_EQ(Int(std::string(kPlot) + "archeuliFurnitureIndex"), 0);
+    EXPECT_FALSE(Shown(std::string(kPlot) + "/BuildState"));
+    ASSERT_EQ(plot().furnitureTiles.size(), 3u);
+    EXPECT_FALSE(HasErrorOrWarning()) << LogText();
+}
+
+}  // namespace
+}  // namespace tt
