@@ -159,6 +159,17 @@ TEST_F(HouseRentTest, a_rent_area_without_its_pad_child_collects_and_warns) {
     EXPECT_TRUE(HasWarning("has no second child with a volume"));
 }
 
+TEST_F(HouseRentTest, a_wall_design_without_a_finished_model_shows_the_house_it_has_and_warns) {
+    Restart([&] { House(1)->archeuliWallIndex = 9; });
+    StandBeside(1);
+    Finish(1);
+    StepSeconds(1.2f);
+    EXPECT_TRUE(Shown("Block/Storey1/FakeHouse"));
+    EXPECT_FALSE(Shown("Block/Storey1/Houses/A"));
+    EXPECT_TRUE(Shown("Block/Storey1/RentArea"));
+    EXPECT_TRUE(HasWarning("wall design 9 has no entry in fakeHouses"));
+}
+
 TEST(RentAreaTimer, shows_minutes_and_seconds) {
     const std::pair<int, const char*> cases[] = {{75, "01:15"}, {7, "00:07"},   {12, "00:12"},
                                                  {0, "00:00"},  {600, "10:00"}, {-3, "00:00"}};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "block_level_fixture.h"
+#include "carrying/wobblinger.h"
 #include "platform/tweens/tween.h"
 
 namespace tt {
@@ -108,6 +109,39 @@ TEST_F(KorpusControllerTest,
     EXPECT_FLOAT_EQ(scale.y, 1.5f);
     EXPECT_FLOAT_EQ(scale.z, 1.5f);
     EXPECT_FALSE(engine().tweens().IsTweening(playerObject()));
+}
+
+// A wobbling stack follows at a walking rate; in the arc it would trail
+// metres behind. It rides on the character instead, and wobbles on after.
+TEST_F(KorpusControllerTest, the_carried_stack_rides_the_jump_instead_of_trailing_behind) {
+    SceneObject* items = Find("Player/BackStack/Items");
+    SceneObject* followed = Find("Player/BackStack");
+    std::vector<SceneObject*> stack;
+    for (int i = 0; i < 3; ++i) {
+        SceneObject* item = scene().CreateObject("Item" + std::to_string(i), items);
+        Wobblinger* wobble = item->AddComponent<Wobblinger>();
+        wobble->followSpeed = 2;
+        wobble->minFixedFollowSpeed = 2;
+        wobble->SetUpWobblinger(followed, 0.3f);
+        stack.push_back(item);
+    }
+    engine().Step();
+    Block()->currentBuilding = House(1);
+    Teleport({-6, 0, -8});
+    Block()->GoOnTheFloor();
+    float worst = 0;
+    size_t framesInFlight = 0;
+    while (player().jumping) {
+        engine().Step();
+        if (!engine().tweens().IsTweening(playerObject(), TweenProperty::Position)) continue;
+        ++framesInFlight;
+        for (size_t i = 0; i < stack.size(); ++i) {
+            const Vec3 slot = followed->position() + Vec3::Up() * (0.3f * static_cast<float>(i));
+            worst = std::max(worst, Distance(stack[i]->position(), slot));
+        }
+    }
+    EXPECT_GT(framesInFlight, 30u);
+    EXPECT_LT(worst, 0.01f);
 }
 
 TEST_F(KorpusControllerTest, the_elevator_without_a_current_storey_stays_down_and_warns) {
