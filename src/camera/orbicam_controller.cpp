@@ -3,6 +3,7 @@
 #include <string>
 
 #include "camera/camera_controller.h"
+#include "core/settings.h"
 #include "platform/base/log.h"
 #include "platform/camera/virtual_camera.h"
 #include "platform/scene/scene_object.h"
@@ -179,7 +180,8 @@ Routine OrbicamController::ShakeRoutine(Handle<VirtualCamera> shakerCam, float s
                      shakerCam->object().path() + " has no noise stage; it does not shake");
         co_return;
     }
-    shakerCam->noise.amplitudeGain = shakeAmplitude;
+    // Reduce motion: the shot still plays, the camera does not shake.
+    shakerCam->noise.amplitudeGain = Settings::ReduceMotion() ? 0.0f : shakeAmplitude;
     co_await WaitSeconds(1);
     if (shakerCam) shakerCam->noise.amplitudeGain = 0;
 }

@@ -4,6 +4,7 @@
 
 #include "core/game_controller.h"
 #include "core/game_manager.h"
+#include "core/settings.h"
 #include "platform/scene/type_registration.h"
 
 namespace tt {
@@ -33,6 +34,20 @@ void RegisterCoreComponents() {
              else
                  manager.SaveUpgrade(index, ArgFloat(args, 1));
          }});
+
+    auto& settings = RegisterComponentType<Settings>();
+    AddOperation(settings, "SetMusicVolume", &Settings::SetMusicVolume);
+    AddOperation(settings, "SetSoundVolume", &Settings::SetSoundVolume);
+    AddOperation(settings, "SetVibrationGapSeconds", &Settings::SetVibrationGapSeconds);
+    AddOperation(settings, "SetJoystickSide", &Settings::SetJoystickSide);
+    AddOperation(settings, "SetJoystickDeadZone", &Settings::SetJoystickDeadZone);
+    AddOperation(settings, "SetJoystickSensitivity", &Settings::SetJoystickSensitivity);
+    AddOperation(settings, "SetJoystickFloating", &Settings::SetJoystickFloating);
+    AddOperation(settings, "SetReduceMotion", &Settings::SetReduceMotion);
+    AddOperation(settings, "SetBatterySaver", &Settings::SetBatterySaver);
+    AddOperation(settings, "SetTextSize", &Settings::SetTextSize);
+    AddOperation(settings, "SetDeveloperMode", &Settings::SetDeveloperMode);
+    RegisterComponentType<DeveloperOnly>();
 
     auto& gc = RegisterComponentType<GameController>();
     AddOperation(gc, "StartCeoTaskByDelay", &GameController::StartCeoTaskByDelay);

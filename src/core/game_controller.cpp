@@ -1,4 +1,5 @@
 #include "core/game_controller.h"
+#include "core/settings.h"
 
 #include <string>
 
@@ -53,6 +54,7 @@ void GameController::Start() {
 }
 
 void GameController::Update() {
+    if (!Settings::DeveloperMode()) return;  // the developer keys
     const Input& input = engine().input();
     if (input.GetKeyDown("Space") && chasartaviRentMoney) chasartaviRentMoney->SetActive(true);
     if (input.GetKeyDown("B")) {
@@ -167,7 +169,7 @@ void GameController::CircScaleTween(SceneObject& scalingObject, Vec3 defScale, f
     TweenManager& tweens = engine->tweens();
     if (tweens.IsTweening(scalingObject)) return;
     Handle<SceneObject> target = &scalingObject;
-    tweens.Scale(scalingObject, defScale * scaleAmount, 0.1f)
+    tweens.Scale(scalingObject, defScale * Settings::MotionScaled(scaleAmount), 0.1f)
         .SetEase(ease)
         .OnComplete([target, defScale, ease] {
             SceneObject* o = target.get();

@@ -1,5 +1,7 @@
 #include "feedback/audio_manager.h"
 
+#include <algorithm>
+
 #include "core/game_manager.h"
 #include "platform/base/log.h"
 #include "platform/scene/scene.h"
@@ -65,19 +67,25 @@ void AudioManager::SetupSources() {
             log::Warning("Sound " + s.name + ": unknown audio clip \"" + s.clip + "\"");
         AudioSource* source =
             s.source ? s.source.get() : owner->object().AddComponent<AudioSource>();
-        CopySettings(s, *source, s.volume);
+        CopySettings(s, *source, EffectiveVolume(s));
         s.source = source;
     }
     PlayAudio(musicName);
 }
 
 void AudioManager::PlayAudio(const std::string& soundName) {
+    PlayAudio(soundName, 1.0f);
+}
+
+void AudioManager::PlayAudio(const std::string& soundName, float pitchScale) {
     Sound* s = FindSound(soundName);
     if (!s) return;
     if (!s->source) {
         log::Warning("Sound " + soundName + " asked for before the sources were set up");
         return;
     }
+    const float pitch = std::clamp(s->pitch * pitchScale, 0.1f, 3.0f);
+    if (s->soundPlayMode != SoundPlayMode::Duplicate) s->source->pitch = pitch;
     switch (s->soundPlayMode) {
         case SoundPlayMode::Once:
             if (s->onceDone) return;
@@ -95,11 +103,11 @@ void AudioManager::PlayAudio(const std::string& soundName) {
             GameManager* owner = GameManager::instance.get();
             if (!owner) return;
             // A muted sound stays muted on its duplicates too.
-            const bool muted = s->name == musicName ? MusicMuted : SoundMuted;
             SceneObject* temp =
                 owner->scene().CreateObject(s->name + " (duplicate)", &owner->object());
             auto* source = temp->AddComponent<AudioSource>();
-            CopySettings(*s, *source, muted ? 0.0f : s->volume);
+            CopySettings(*s, *source, EffectiveVolume(*s));
+            source->pitch = pitch;
             source->Play();
             owner->StartRoutine(RemoveWhenSilent(source));
             break;
@@ -116,8 +124,8 @@ void AudioManager::ToggleMusic() {
     Sound* music = FindSound(musicName);
     if (!music) return;  // the warning is enough: a level without music plays on
     if (MusicMuted) {
-        if (music->source) music->source->SetVolume(music->volume);
         MusicMuted = false;
+        if (music->source) music->source->SetVolume(EffectiveVolume(*music));
     } else {
         if (music->source) music->source->SetVolume(0);
         MusicMuted = true;
@@ -125,11 +133,24 @@ void AudioManager::ToggleMusic() {
 }
 
 void AudioManager::ToggleSounds() {
+    SoundMuted = !SoundMuted;
     for (Sound& s : sounds) {
         if (s.name == musicName || !s.source) continue;
-        s.source->SetVolume(SoundMuted ? s.volume : 0.0f);
+        s.source->SetVolume(EffectiveVolume(s));
     }
-    SoundMuted = !SoundMuted;
+}
+
+float AudioManager::EffectiveVolume(const Sound& sound) const {
+    const bool music = sound.name == musicName;
+    if (music ? MusicMuted : SoundMuted) return 0;
+    return sound.volume * (music ? musicVolumeScale : soundVolumeScale);
+}
+
+void AudioManager::SetVolumeScales(float music, float sound) {
+    musicVolumeScale = std::clamp(music, 0.0f, 1.0f);
+    soundVolumeScale = std::clamp(sound, 0.0f, 1.0f);
+    for (Sound& s : sounds)
+        if (s.source) s.source->SetVolume(EffectiveVolume(s));
 }
 
 }  // namespace tt

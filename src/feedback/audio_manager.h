@@ -40,12 +40,17 @@ struct AudioManager {
     bool SoundMuted = false;          // every sound but the music is silenced
     bool MusicMuted = false;
     std::vector<Sound> sounds;
+    float musicVolumeScale = 1;  // the player's music volume, 0..1 (not level data)
+    float soundVolumeScale = 1;  // the player's sound volume, 0..1 (not level data)
 
     void SetupSources();  // one source per sound on GameManager's object, then the music
-    void PlayAudio(const std::string& soundName);  // by the sound's play mode
+    void PlayAudio(const std::string& soundName);                    // by the sound's play mode
+    void PlayAudio(const std::string& soundName, float pitchScale);  // ... at a changed pitch
     void StopAudio(const std::string& soundName);
-    void ToggleMusic();   // mutes or restores the music
-    void ToggleSounds();  // mutes or restores every other sound
+    void ToggleMusic();                               // mutes or restores the music
+    void ToggleSounds();                              // mutes or restores every other sound
+    void SetVolumeScales(float music, float sound);   // the player's volumes, applied at once
+    float EffectiveVolume(const Sound& sound) const;  // level volume x player volume, 0 when muted
 
     Sound* FindSound(
         std::string_view soundName);  // first with that name; null, with a warning, when none

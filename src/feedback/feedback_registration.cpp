@@ -14,7 +14,8 @@ namespace tt {
 void RegisterFeedbackComponents() {
     // --- HUD and panels ---
     RegisterComponentType<MaterialHudBox>();
-    RegisterComponentType<UIController>();
+    auto& ui = RegisterComponentType<UIController>();
+    AddOperation(ui, "RequestPause", &UIController::RequestPause);
     auto& panel = RegisterComponentType<InGamePanel>();
     AddOperation(panel, "UpdateMoneyCountTxt", &InGamePanel::UpdateMoneyCountTxt);
     AddOperation(panel, "UpdateResourceCountTxt", &InGamePanel::UpdateResourceCountTxt);

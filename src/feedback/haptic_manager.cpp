@@ -24,7 +24,12 @@ void HapticManager::PlayHaptic(const std::string& hapticName) {
     for (const Haptic& h : haptics) {
         if (h.name != hapticName) continue;
         Engine* engine = Engine::Current();
-        if (engine && engine->devices().vibration) engine->devices().vibration->Vibrate(h.power);
+        if (!engine) return;
+        // Back-to-back vibrations blur into one buzz; the player sets the least gap.
+        const double now = engine->time().realtime();
+        if (now - lastVibration_ < minGapSeconds) return;
+        lastVibration_ = now;
+        if (engine->devices().vibration) engine->devices().vibration->Vibrate(h.power);
         return;
     }
     log::Warning("Haptic " + hapticName + " not found!");

@@ -20,12 +20,16 @@ struct Haptic {
 struct HapticManager {
     bool hapticsEnabled = true;  // the player's switch; saved under "hapticsEnabled"
     std::vector<Haptic> haptics;
+    float minGapSeconds = 0;  // the player's least time between two vibrations (not level data)
 
     void PlayHaptic(const std::string& hapticName);  // nothing at all while switched off
     void SetUpHaptics();      // reads the switch back from the store and shows its face on the HUD
     void DisableVibration();  // flips the switch for this run only: not saved, not shown
 
     void Reflect(FieldVisitor& v);
+
+private:
+    double lastVibration_ = -1e9;  // real seconds
 };
 
 }  // namespace tt

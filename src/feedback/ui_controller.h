@@ -3,6 +3,8 @@
 // the player's next touch.
 #pragma once
 
+#include <utility>
+
 #include "core/ledger_display.h"
 #include "feedback/in_game_panel.h"
 #include "platform/base/handle.h"
@@ -20,12 +22,18 @@ public:
     Handle<InGamePanel> inGamePanel;  // the HUD
 
     void Awake() override;
+    // The HUD's pause button asks; the front end takes the request and opens its menu.
+    void RequestPause() { pauseRequested_ = true; }
+    bool TakePauseRequest() { return std::exchange(pauseRequested_, false); }
     // The ledger's amounts, passed on to the HUD.
     void UpdateMoneyCountTxt(int value) override;
     void UpdateResourceCountTxt(int value, int resourceIndex) override;
     void OnDestroy() override;
     void Update() override;  // a touch while the drag hint shows hides it
     void Reflect(FieldVisitor& v) override { Field(v, "inGamePanel", inGamePanel); }
+
+private:
+    bool pauseRequested_ = false;
 };
 
 }  // namespace tt

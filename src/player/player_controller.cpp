@@ -11,6 +11,7 @@
 #include "core/game_controller.h"
 #include "core/game_manager.h"
 #include "core/service_slot.h"
+#include "core/settings.h"
 #include "feedback/ui_controller.h"
 #include "guidance/tutorial_controller.h"
 #include "platform/animation/animator.h"
@@ -75,7 +76,7 @@ void PlayerController::Start() {
 
 void PlayerController::Update() {
     Input& input = engine().input();
-    if (input.GetKeyDown("E") && OrbicamController::instance &&
+    if (Settings::DeveloperMode() && input.GetKeyDown("E") && OrbicamController::instance &&
         OrbicamController::instance->cameraController) {
         // A copy: the list entry may move while the camera switches.
         if (const CameraHelper* car = OrbicamController::instance->MainCameraHelper(1)) {

@@ -9,7 +9,9 @@
 namespace tt::render {
 namespace {
 
-constexpr float kReferenceAspect = 9.0f / 16.0f;
+// Narrower screens than this widen the view, so a portrait phone sees the
+// island about as wide as a 3:4 tablet does.
+constexpr float kReferenceAspect = 0.7f;
 
 const SceneObject* FindMainCamera(const SceneObject& object) {
     if (!object.activeInHierarchy()) return nullptr;

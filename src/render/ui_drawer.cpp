@@ -107,11 +107,11 @@ void DrawDefaultJoystick(const Joystick& j, const Placement& p, float alpha, UiP
     painter.FillCircle(knob, radius * 0.45f, {1, 1, 1, 0.85f * alpha});
 }
 
-void DrawNode(const UiNode& n, const Placement& p, UiPainter& painter) {
+void DrawNode(const UiNode& n, const Placement& p, float textScale, UiPainter& painter) {
     if (!p.visible || n.alpha <= 0.001f) return;
     const Rect r = p.ToScreen(n.rect);
     if (n.image) DrawImage(*n.image, r, n.alpha, painter);
-    if (n.text) DrawTextNode(*n.text, r, p.scale, n.alpha, painter);
+    if (n.text) DrawTextNode(*n.text, r, p.scale * textScale, n.alpha, painter);
     if (n.joystick) DrawDefaultJoystick(*n.joystick, p, n.alpha, painter);
 }
 
@@ -160,14 +160,15 @@ void DrawUiElements(const UiSystem& ui, const Renderer& renderer, UiPainter& pai
         return a.placement.depth > b.placement.depth;
     });
     for (const WorldGroup& g : groups)
-        for (size_t k = 0; k < g.count; ++k) DrawNode(nodes[g.first + k], g.placement, painter);
+        for (size_t k = 0; k < g.count; ++k)
+            DrawNode(nodes[g.first + k], g.placement, ui.textScale, painter);
 
     for (const UiNode& n : nodes) {
         if (!n.screenSpace) continue;
         Placement p;
         p.scale = n.scale;
         p.origin = {0, static_cast<float>(painter.height())};
-        DrawNode(n, p, painter);
+        DrawNode(n, p, ui.textScale, painter);
     }
 }
 

@@ -289,14 +289,16 @@ TEST_F(WindowTest, escape_opens_the_pause_menu_whose_quit_button_ends_the_game) 
 
 // The pause menu's switch goes through the HUD's own vibration button, so the
 // saved setting and the HUD's on/off faces agree.
-TEST_F(WindowTest, vibration_switch_in_the_pause_menu_saves_the_setting) {
+TEST_F(WindowTest, vibration_switch_in_the_pause_menus_settings_saves_the_setting) {
     {
         tt::StoreOpenResult opened = tt::OpenSqliteStore(InDir("save.sqlite"));
         ASSERT_TRUE(opened.error.empty()) << opened.error;
         opened.store->SetInt("Character Chosen", 1);
     }
-    // At 540x960 the menu's vibration button is centred at (270, 510).
-    WriteFile("vibration.script", "90 key Escape\n93 click 270 510\n96 key Escape\n");
+    // At 540x960 the menu's settings button is centred at (270, 510), and the
+    // settings page's vibration row at (270, 307).
+    WriteFile("vibration.script",
+              "90 key Escape\n92 click 270 510\n94 click 270 307\n96 key Escape\n");
     RunResult run =
         Run("--save save.sqlite --frames 100 --size 540x960 --mute "
             "--script vibration.script");

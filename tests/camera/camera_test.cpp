@@ -7,6 +7,7 @@
 #include "camera/camera_looker.h"
 #include "camera/indicator.h"
 #include "camera/orbicam_controller.h"
+#include "core/settings.h"
 #include "level/registry.h"
 #include "platform/base/log.h"
 #include "platform/base/time.h"
@@ -245,6 +246,7 @@ TEST_F(CameraTest, the_developer_key_follows_the_car_and_a_missing_car_helper_on
     SceneObject* character = scene.CreateObject("Character");
     character->AddComponent<PlayerController>();
     Build();
+    Settings::developerModeForced = true;
     StepTo(1);
     engine.input().PressKey("E");
     StepTo(2);
@@ -255,6 +257,7 @@ TEST_F(CameraTest, the_developer_key_follows_the_car_and_a_missing_car_helper_on
     engine.input().PressKey("E");
     StepTo(3);
     EXPECT_TRUE(HasWarning("no camera helper 1"));
+    Settings::developerModeForced = false;
 }
 
 TEST_F(CameraTest, an_indicator_points_at_a_far_target_and_hides_when_near_or_without_one) {

@@ -1,4 +1,5 @@
 #include "core/game_controller.h"
+#include "core/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -228,11 +229,17 @@ TEST_F(GameControllerTest, pop_tween_scales_out_and_back_and_skips_a_tweening_ob
     EXPECT_EQ(busy->localScale(), Vec3::One());
 }
 
-TEST_F(GameControllerTest, developer_keys_show_the_rent_money_and_speed_up_loading) {
+TEST_F(GameControllerTest,
+       developer_keys_show_the_rent_money_and_speed_up_loading_in_developer_mode) {
     SceneObject* rent = scene().CreateObject("RentMoney");
     rent->SetActive(false);
     gc->chasartaviRentMoney = rent;
     engine.Step();
+    engine.input().PressKey("Space");
+    engine.Step();
+    EXPECT_FALSE(rent->activeSelf()) << "a player's keyboard has no developer keys";
+
+    Settings::developerModeForced = true;
     engine.input().PressKey("Space");
     engine.Step();
     EXPECT_TRUE(rent->activeSelf());
@@ -242,6 +249,7 @@ TEST_F(GameControllerTest, developer_keys_show_the_rent_money_and_speed_up_loadi
     EXPECT_EQ(ledger().resourceCapacity, 1000);
     EXPECT_EQ(engine.time().timeScale(), 3);
     EXPECT_EQ(speedLabel->text, "x1");
+    Settings::developerModeForced = false;
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include "app/desktop/pause_menu.h"
 #include "app/desktop/window.h"
 #include "app/game_types.h"
+#include "core/settings.h"
+#include "feedback/ui_controller.h"
 #include "level/level_list.h"
 #include "level/level_loader.h"
 #include "level/registry.h"
@@ -30,6 +32,7 @@
 #include "platform/scene/scene.h"
 #include "platform/store/sqlite_store.h"
 #include "platform/store/store.h"
+#include "platform/ui/input.h"
 #include "platform/ui/ui.h"
 #include "render/renderer.h"
 #include "render/ui_drawer.h"
@@ -181,7 +184,7 @@ void App::Draw(int width, int height) {
                               {static_cast<float>(width), static_cast<float>(height)});
     painter_.Begin(width, height, &renderer_.font());
     render::DrawUiElements(engine_.ui(), renderer_, painter_);
-    pause_.Draw(painter_, VibrationOn(engine_));
+    pause_.Draw(painter_, Settings::instance.get(), VibrationOn(engine_));
     if (input_.overlayShown()) {
         const render::RenderStats& st = renderer_.stats();
         char text[256];
@@ -256,6 +259,15 @@ void App::HandlePause() {
         case PauseAction::Vibration:
             ToggleVibration(engine_);
             break;
+        case PauseAction::OpenSettings:
+            pause_.ShowSettings(true);
+            break;
+        case PauseAction::Back:
+            pause_.ShowSettings(false);
+            break;
+        case PauseAction::ChangeSetting:
+            if (Settings* settings = Settings::instance.get()) pause_.ApplyChange(*settings);
+            break;
         case PauseAction::Quit:
             std::printf("quit: chosen in the pause menu\n");
             quit_ = true;
@@ -267,6 +279,7 @@ void App::HandlePause() {
 
 int App::Run() {
     startup_.Mark("options and engine");
+    Settings::developerModeForced = options_.dev;
     RegisterPlatformTypes();
     RegisterGameTypes();
     startup_.Mark("type registry");
@@ -361,6 +374,8 @@ int App::Run() {
         window_.FramebufferSize(w, h);
         input_.SetScreenSize(w, h);
         input_.PollGamepad(window_.ReadGamepad());
+        if (UIController* ui = UIController::instance.get(); ui && ui->TakePauseRequest())
+            input_.OpenPause();  // the HUD's pause button
         HandlePause();
         if (quit_) break;
 
@@ -398,7 +413,12 @@ int App::Run() {
         }
         if (lastFrame) break;
         // A target frame rate set by the game holds when the display does not pace us.
-        const int target = engine_.time().targetFrameRate();
+        int target = engine_.time().targetFrameRate();
+        // Battery saver: half the frames while nothing moves (the player stands still
+        // or a menu is open); full rate again with the first drag.
+        const bool idle = pause_.isOpen() || (engine_.input().joystickAxes().Length() < 1e-3f &&
+                                              !engine_.input().pointerDown());
+        if (Settings::BatterySaver() && idle) target = target > 0 ? std::min(target, 30) : 30;
         if (!checking && target > 0) {
             auto frameEnd = start + std::chrono::duration_cast<Clock::duration>(
                                         std::chrono::duration<double>(1.0 / target));

@@ -1,4 +1,5 @@
 #include "app/desktop/desktop_input.h"
+#include "core/settings.h"
 
 #include <GLFW/glfw3.h>
 
@@ -89,7 +90,7 @@ void DesktopInput::OnKey(int key, bool pressed) {
             OpenPause();
         return;
     }
-    if (key == GLFW_KEY_F3 && pressed) overlay_ = !overlay_;
+    if (key == GLFW_KEY_F3 && pressed && Settings::DeveloperMode()) overlay_ = !overlay_;
     const char* name = KeyName(key);
     if (!name) return;
     // Key releases always pass, so nothing stays held across the menu.

@@ -33,9 +33,9 @@ public:
     bool overlayShown() const { return overlay_; }
 
     Vec2 pointer() const { return pointer_; }
+    void OpenPause();  // as Escape does: the game's input is let go first
 
 private:
-    void OpenPause();
 
     Input& input_;
     PauseMenu& pause_;

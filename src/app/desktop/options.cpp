@@ -39,6 +39,7 @@ const char* DesktopUsage() {
            "  --no-shadows        draw without the shadow map\n"
            "  --mute              no sound\n"
            "  --bot               the autopilot plays; milestones go to standard output\n"
+           "  --dev               developer mode: debug panel, speed button, developer keys\n"
            "  --startup-times     print the time of each start-up stage after the first frame\n"
            "  --help              this text\n";
 }
@@ -94,6 +95,8 @@ OptionsResult ParseDesktopOptions(const std::vector<std::string>& args) {
             o.shadows = false;
         } else if (a == "--bot") {
             o.bot = true;
+        } else if (a == "--dev") {
+            o.dev = true;
         } else if (a == "--startup-times") {
             o.startupTimes = true;
         } else if (a == "--help" || a == "-h") {

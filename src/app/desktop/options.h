@@ -22,6 +22,7 @@ struct DesktopOptions {
     bool shadows = true;            // --no-shadows
     bool mute = false;              // --mute: no sound device
     bool bot = false;               // --bot: the autopilot plays through the same inputs
+    bool dev = false;               // --dev: developer tools for this run
     bool startupTimes = false;      // --startup-times: print where start-up time went
     bool help = false;
 };

@@ -11,6 +11,7 @@
 #include "app/headless/commands.h"
 #include "app/headless/runner_options.h"
 #include "app/headless/session_setup.h"
+#include "core/settings.h"
 
 namespace {
 
@@ -44,6 +45,8 @@ void PrintLine(const nlohmann::json& answer, const char* lead) {
 
 int main(int argc, char** argv) {
     using namespace tt::headless;
+    // The runner is a developer's tool: its scripts press the debug panel's buttons.
+    tt::Settings::developerModeForced = true;
     const std::vector<std::string> args(argv + 1, argv + argc);
     OptionsResult parsed = ParseOptions(args);
     if (!parsed.options) {

@@ -3,6 +3,7 @@
 #include "platform/scene/engine.h"
 #include "platform/scene/scene_object.h"
 #include "platform/ui/input.h"
+#include "platform/ui/ui_elements.h"
 
 namespace tt {
 
@@ -18,14 +19,17 @@ void Joystick::OnDisable() {
     handleOffset_ = {};
 }
 
-void Joystick::BeginDrag(Vec2 canvasPosition) {
+void Joystick::BeginDrag(Vec2 canvasPosition, const Rect2& area) {
     dragging_ = true;
-    base_ = canvasPosition;
+    base_ = floating ? canvasPosition
+                     : Vec2{area.min.x + area.size().x * fixedBase.x,
+                            area.min.y + area.size().y * fixedBase.y};
     handleOffset_ = {};
 }
 
 Vec2 Joystick::UpdateDrag(Vec2 canvasPosition) {
     float range = handleRange > 0 ? handleRange : 1;
+    if (sensitivity > 0) range /= sensitivity;
     Vec2 raw = (canvasPosition - base_) * (1.0f / range);
     float len = raw.Length();
     Vec2 shown = len > 1 ? raw * (1.0f / len) : raw;
@@ -45,6 +49,7 @@ void Joystick::Reflect(FieldVisitor& v) {
     Field(v, "background", background);
     Field(v, "handle", handle);
     Field(v, "hideBackgroundWhenIdle", hideBackgroundWhenIdle);
+    Field(v, "fixedBase", fixedBase);
 }
 
 }  // namespace tt

@@ -16,6 +16,8 @@
 
 namespace tt {
 
+struct Rect2;
+
 class Joystick : public ComponentOf<Joystick> {
 public:
     TT_COMPONENT(Joystick);
@@ -26,6 +28,11 @@ public:
     Handle<SceneObject> background;  // optional: shown at the base while dragging
     Handle<SceneObject> handle;      // optional: a child of the background, moved with the drag
     bool hideBackgroundWhenIdle = true;
+    // The player's joystick settings (set by the game, not level data).
+    float sensitivity = 1;       // full deflection at handleRange / sensitivity
+    bool floating = true;        // false: every drag measures from fixedBase
+    Vec2 fixedBase{0.5f, 0.3f};  // fraction of the catching area where a fixed base sits
+    int side = 0;                // where a drag may start: 0 anywhere, 1 left half, 2 right half
 
     // What the game reads: -1..1 each, (0,0) while the joystick is hidden or disabled.
     float Horizontal() const { return Direction().x; }
@@ -41,8 +48,8 @@ public:
 
 private:
     friend class UiSystem;
-    void BeginDrag(Vec2 canvasPosition);
-    Vec2 UpdateDrag(Vec2 canvasPosition);  // raw axes, not yet clamped
+    void BeginDrag(Vec2 canvasPosition, const Rect2& area);  // area: catching rect, canvas units
+    Vec2 UpdateDrag(Vec2 canvasPosition);                    // raw axes, not yet clamped
     void EndDrag();
 
     bool dragging_ = false;

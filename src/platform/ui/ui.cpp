@@ -172,6 +172,9 @@ void UiSystem::LayOut(SceneObject& object, const Frame& parent, bool canvasRoot,
         f.o = Mul(parent.s, pivotPoint - Mul(pivotPoint, scale)) + parent.o;
     } else if (node.joystick) {
         local.max.y = pr.min.y + pr.size().y * Clamp01(node.joystick->areaHeight);
+        const float middle = pr.min.x + pr.size().x * 0.5f;
+        if (node.joystick->side == 1) local.max.x = middle;  // left-handed: the left half only
+        if (node.joystick->side == 2) local.min.x = middle;
     }
     f.rect = local;
 
@@ -307,7 +310,7 @@ void UiSystem::ProcessInput(Input& input, Scene& scene) {
             const UiNode* n = NodeOf(j->object());
             if (n && n->interactable && j->isActiveAndEnabled()) {
                 EndDrag(input);
-                j->BeginDrag(ScreenToCanvas(*n, pointer));
+                j->BeginDrag(ScreenToCanvas(*n, pointer), n->rect);
                 dragged_ = j;
             }
         }

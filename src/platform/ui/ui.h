@@ -46,6 +46,8 @@ struct UiNode {
 
 class UiSystem {
 public:
+    float textScale = 1;  // the player's text size, multiplied into every text when drawn
+
     // Frame phase 1: layout, then the pointer press or release of this frame.
     void ProcessInput(Input& input, Scene& scene);
     // Lays out every canvas for a screen of `screenSize` pixels and sets button tints.
