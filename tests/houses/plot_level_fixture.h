@@ -55,6 +55,7 @@ protected:
             store().SetInt("Character Chosen", 1);
             store().SetInt("PlotsconstructionHaveItems0", 450);
             store().SetInt("BrickyardconstructionHaveItems0", 200);
+            store().SetInt("moneyCount", 1000);
         });
     }
     void TearDown() override {
@@ -209,6 +210,32 @@ protected:
             seconds);
         WalkTo(lane, 0.3f);
         return full && CarriedOf(kind) >= count;
+    }
+
+    int CartCount() {
+        const Stacker* cart = player().furnitureStacker.get();
+        return cart && cart->collector ? static_cast<int>(cart->collector->childCount()) : 0;
+    }
+    // Pays the furniture workshop for `count` boxes on its pad and loads them into the cart.
+    bool FetchBoxes(int count) {
+        SceneObject* output = Find("FurnitureWorkshop/Output/Boxes");
+        if (!output) return false;
+        WalkTo(Find("FurnitureWorkshop/InputPad")->position(), 0.3f);
+        if (!StepUntil([&] { return static_cast<int>(output->childCount()) >= count; }, 30))
+            return Failed("the workshop made " + std::to_string(output->childCount()) + " boxes");
+        const Vec3 spot = Find("FurnitureWorkshop/Output")->position() + Vec3{0.35f, 0, 0.35f};
+        // Round the hall on its open side, then back and forth over the boxes.
+        WalkTo(spot + Vec3{1.2f, 0, 1.5f}, 0.3f, 5);
+        for (int i = 0; i < 10 && CartCount() < count; ++i) {
+            WalkTo(spot + Vec3{1.2f, 0, 0}, 0.2f, 3);
+            WalkTo(spot + Vec3{-0.3f, 0, 0}, 0.2f, 3);
+        }
+        WalkTo(spot + Vec3{1.5f, 0, 1.5f}, 0.3f, 3);
+        return CartCount() >= count ||
+               Failed("the cart holds " + std::to_string(CartCount()) + ", the output " +
+                      std::to_string(output->childCount()) + " at " +
+                      std::to_string(playerObject().position().x) + "," +
+                      std::to_string(playerObject().position().z));
     }
 
     // Walks over every dirt tile of the plot.

@@ -73,6 +73,29 @@ TEST_F(PlotStagesTest, the_plot_goes_from_dirt_to_its_furniture_places_and_store
     EXPECT_EQ(Int(std::string(kPlot) + "archeuliFurnitureIndex"), 0);
     EXPECT_FALSE(Shown(std::string(kPlot) + "/BuildState"));
     ASSERT_EQ(plot().furnitureTiles.size(), 3u);
+
+    ASSERT_TRUE(FetchBoxes(3));
+    // On the floor with boxes in the cart the walls sink out of the way, and
+    // rise again off the floor.
+    SceneObject* walls = Find(std::string(kPlot) + "/Walls");
+    const float wallHeight = plot().defWallPos.y;
+    ASSERT_TRUE(WalkTo(plot().object().position() + Vec3{0, 0, -0.6f}, 0.3f));
+    StepSeconds(0.7f);
+    EXPECT_NEAR(walls->position().y, wallHeight - 2, 1e-3f);
+    ASSERT_TRUE(WalkTo(plot().object().position() + Vec3{0, 0, -3.2f}, 0.3f));
+    StepSeconds(0.7f);
+    EXPECT_NEAR(walls->position().y, wallHeight, 1e-3f);
+
+    const int housesBefore = Int("houseIndex") == -99 ? 0 : Int("houseIndex");
+    for (const char* place : {"SofaPlace", "TablePlace", "LampPlace"}) {
+        WalkTo(At(std::string("FurnitureDesigns/Furniture0/") + place + "/Pad"), 0.2f);
+        StepSeconds(1.5f);
+        EXPECT_EQ(Int(std::string(place) + kPlot + "isBuilt"), 1) << place;
+    }
+    ASSERT_TRUE(StepUntil([&] { return plot().houseBuilt; }, 3)) << plot().furnitureTiles.size();
+    EXPECT_EQ(Int(Key("furnitureTilesBuilt")), 1);
+    EXPECT_EQ(Int(Key("houseBuilt")), 1);
+    EXPECT_EQ(Int("houseIndex"), housesBefore + 1);
     EXPECT_FALSE(HasErrorOrWarning()) << LogText();
 }
 
