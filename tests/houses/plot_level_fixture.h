@@ -220,7 +220,9 @@ protected:
     bool FetchBoxes(int count) {
         SceneObject* output = Find("FurnitureWorkshop/Output/Boxes");
         if (!output) return false;
-        WalkTo(Find("FurnitureWorkshop/InputPad")->position(), 0.3f);
+        const Vec3 pad = Find("FurnitureWorkshop/InputPad")->position();
+        WalkTo({0, 0, pad.z + 0.8f}, 0.3f);  // north of the stocks and the halls
+        WalkTo(pad, 0.3f);
         if (!StepUntil([&] { return static_cast<int>(output->childCount()) >= count; }, 30))
             return Failed("the workshop made " + std::to_string(output->childCount()) + " boxes");
         const Vec3 spot = Find("FurnitureWorkshop/Output")->position() + Vec3{0.35f, 0, 0.35f};

@@ -101,3 +101,89 @@ TEST_F(PlotStagesTest, the_plot_goes_from_dirt_to_its_furniture_places_and_store
 
 }  // namespace
 }  // namespace tt
+
+namespace tt {
+namespace {
+
+// Tiles of a restore copy whose look is shown, that is stored as laid.
+int LaidIn(SceneObject& copy) {
+    int n = 0;
+    for (const auto& child : copy.children())
+        if (const Tile* tile = child->GetComponent<Tile>())
+            n += tile->meshRender && tile->meshRender->activeSelf();
+    return n;
+}
+
+TEST_F(PlotStagesTest, a_restart_in_each_middle_state_resumes_where_the_plot_was) {
+    const std::string p = std::string(kPlot) + "/";
+    Dig();
+    ChooseFloor(2);  // stone: laid with bricks
+
+    Restart();
+    EXPECT_TRUE(plot().floorBuilt);
+    EXPECT_EQ(plot().fakeFloor.get(), Find(p + "FloorRestore/Floor2"));
+    EXPECT_TRUE(Shown(p + "FloorRestore/Floor2"));
+    EXPECT_FALSE(Shown(p + "FloorDesigns"));
+    EXPECT_FALSE(Shown(p + "FloorPad"));
+    EXPECT_TRUE(Shown(p + "BuildState"));
+    EXPECT_FALSE(Shown(p + "Dirts"));
+    EXPECT_EQ(plot().floorTiles.size(), 9u);
+    EXPECT_EQ(LaidIn(*Find(p + "FloorRestore/Floor2")), 0);
+    EXPECT_EQ(Label("FloorCount"), "9");
+    EXPECT_TRUE(plot().floorDesignPanel->designChosenFloor);
+
+    // About half: walking from tile to tile lays what the character passes over too.
+    ASSERT_TRUE(LayTiles(plot().floorTiles, "Brickyard/Building/Stock", 4));
+    const size_t left = plot().floorTiles.size();
+    ASSERT_GE(left, 2u);
+    ASSERT_LE(left, 5u);
+    Restart();
+    EXPECT_EQ(plot().floorTiles.size(), left);
+    EXPECT_EQ(LaidIn(*Find(p + "FloorRestore/Floor2")), static_cast<int>(9 - left));
+    EXPECT_EQ(Label("FloorCount"), std::to_string(left));
+    for (const Handle<Tile>& t : plot().floorTiles) EXPECT_TRUE(t->isBuildable && !t->isBuilt);
+
+    // The rest of the floor on the restore copy's tiles, then the walls.
+    ASSERT_TRUE(LayTiles(plot().floorTiles, "Brickyard/Building/Stock"));
+    ASSERT_TRUE(StepUntil([&] { return plot().floorTilesBuilt; }, 3));
+    ASSERT_TRUE(ChooseDesign("WallPad", "WallPanel", 0));  // timber: laid with wood
+    engine().StepFrames(2);
+    ASSERT_TRUE(LayTiles(plot().wallTiles, "Sawmill/Stock"));
+    ASSERT_TRUE(StepUntil([&] { return plot().wallTilesBuilt; }, 3));
+
+    Restart();
+    EXPECT_TRUE(plot().wallTilesBuilt);
+    EXPECT_TRUE(plot().wallTiles.empty());
+    EXPECT_TRUE(plot().floorTiles.empty());
+    EXPECT_EQ(LaidIn(*Find(p + "FloorRestore/Floor2")), 9);
+    EXPECT_EQ(LaidIn(*Find(p + "Walls/Restore/Wall0")), 12);
+    for (const auto& h : Find(p + "BuildState/Holograms")->children())
+        EXPECT_FALSE(h->activeSelf());
+    EXPECT_EQ(Label("FloorCount"), "hidden");
+    EXPECT_EQ(Label("WallCount"), "hidden");
+    EXPECT_FALSE(Shown(p + "WallPad"));
+    EXPECT_TRUE(Shown(p + "FurniturePad"));
+
+    ASSERT_TRUE(ChooseDesign("FurniturePad", "FurniturePanel", 1));
+    engine().StepFrames(2);
+    Restart();
+    EXPECT_TRUE(plot().furnitureBuilt);
+    EXPECT_FALSE(Shown(p + "FurniturePad"));
+    EXPECT_FALSE(Shown(p + "FurnitureDesigns"));
+    EXPECT_FALSE(Shown(p + "BuildState"));
+    EXPECT_TRUE(Shown(p + "Furniture"));
+    EXPECT_TRUE(Shown(p + "FurnitureRestore/Furniture1"));
+    EXPECT_EQ(plot().furnitureTiles.size(), 3u);
+
+    // The restore copy's places finish the house.
+    ASSERT_TRUE(FetchBoxes(3));
+    for (const char* place : {"BedPlace", "ShelfPlace", "LampPlace"}) {
+        WalkTo(At(std::string("FurnitureRestore/Furniture1/") + place + "/Pad"), 0.2f);
+        StepSeconds(1.5f);
+    }
+    ASSERT_TRUE(StepUntil([&] { return plot().houseBuilt; }, 3)) << plot().furnitureTiles.size();
+    EXPECT_FALSE(HasErrorOrWarning()) << LogText();
+}
+
+}  // namespace
+}  // namespace tt
