@@ -5,6 +5,7 @@
 #include "feedback/material_hud_box.h"
 #include "feedback/splash_screen.h"
 #include "feedback/ui_controller.h"
+#include "feedback/unsaved_progress_banner.h"
 #include "feedback/upgrade_btn.h"
 #include "feedback/upgrade_panel.h"
 #include "platform/scene/type_registration.h"
@@ -24,6 +25,8 @@ void RegisterFeedbackComponents() {
     AddOperation(panel, "CloseDebugPanel", &InGamePanel::CloseDebugPanel);
     AddOperation(panel, "ResetProgress", &InGamePanel::ResetProgress);
     AddOperation(panel, "SetVibrationIcon", &InGamePanel::SetVibrationIcon);
+    auto& banner = RegisterComponentType<UnsavedProgressBanner>();
+    AddOperation(banner, "OnClickStartNewSave", &UnsavedProgressBanner::OnClickStartNewSave);
     // --- end of HUD and panels ---
 
     // --- upgrade panel and its buttons ---

@@ -44,6 +44,9 @@ const std::vector<CommandHelp> kCommands = {
     {"store", "store Money", "read one key of the save store"},
     {"store-set", "store-set Money int 250", "write one key (int, float or string)"},
     {"store-dump", "store-dump", "every key of the save store"},
+    {"save-status", "save-status", "whether what the game sets reaches the save file, and why not"},
+    {"save-new", "save-new",
+     "replace a damaged or foreign save file by a new save with what could be read from it"},
     {"log", "log 20", "log lines since start, or the last N"},
     {"events", "events", "device and SDK calls recorded so far, or the last N"},
     {"time", "time", "frame, game time, real time, time scale"},
@@ -64,6 +67,21 @@ std::string ExampleOf(std::string_view command) {
 
 json Vec3Json(Vec3 v) {
     return json::array({v.x, v.y, v.z});
+}
+
+// Whether the value under `key` is in a save file, not only in memory.
+bool InSaveFile(const KeyValueStore& store, const std::string& key) {
+    return std::string_view(store.backendName()) != "memory" && store.IsWritten(key) &&
+           store.HasKey(key);
+}
+
+json SaveStatusJson(const KeyValueStore& store) {
+    const std::string why = store.NotSavingReason();
+    const bool intended = std::string_view(store.backendName()) == "memory" && why.empty();
+    json j = {{"saving", why.empty() && !intended}, {"canStartNewSave", store.CanStartNewSave()}};
+    if (!why.empty()) j["notSaving"] = why;
+    if (intended) j["notSaving"] = "the game runs with an in-memory store";
+    return j;
 }
 
 json EntryJson(const StoreEntry& e) {
@@ -271,6 +289,8 @@ json CommandRunner::Dispatch(const std::string& name, WordCursor& c) {
     if (name == "store") return Store(c);
     if (name == "store-set") return StoreSet(c);
     if (name == "store-dump") return StoreDump(c);
+    if (name == "save-status") return SaveStatus(c);
+    if (name == "save-new") return SaveNew(c);
     if (name == "log") return Log(c);
     if (name == "events") return Events(c);
     if (name == "time") return Time(c);
@@ -563,6 +583,7 @@ json CommandRunner::Store(WordCursor& c) {
         json answer = EntryJson(e);
         answer["ok"] = true;
         answer["exists"] = true;
+        answer["saved"] = InSaveFile(engine_.store(), e.key);
         return answer;
     }
     return {{"ok", true}, {"key", w[0]}, {"exists", false}};
@@ -631,6 +652,7 @@ json CommandRunner::StoreSet(WordCursor& c) {
         json answer = EntryJson(e);
         answer["ok"] = true;
         answer["backend"] = store.backendName();  // "memory" when the save file could not open
+        answer["saved"] = InSaveFile(store, key);
         return answer;
     }
     return Failure("store-set: the store did not keep " + Quote(key));
@@ -642,8 +664,33 @@ json CommandRunner::StoreDump(WordCursor& c) {
     if (!TakeWords(c, "store-dump", {}, w, error)) return error;
     json entries = json::array();
     for (const StoreEntry& e : engine_.store().Entries()) entries.push_back(EntryJson(e));
-    return {
+    json answer = {
         {"ok", true}, {"backend", engine_.store().backendName()}, {"entries", std::move(entries)}};
+    answer.update(SaveStatusJson(engine_.store()));
+    return answer;
+}
+
+json CommandRunner::SaveStatus(WordCursor& c) {
+    Words w;
+    json error;
+    if (!TakeWords(c, "save-status", {}, w, error)) return error;
+    json answer = {{"ok", true}, {"backend", engine_.store().backendName()}};
+    answer.update(SaveStatusJson(engine_.store()));
+    return answer;
+}
+
+json CommandRunner::SaveNew(WordCursor& c) {
+    Words w;
+    json error;
+    if (!TakeWords(c, "save-new", {}, w, error)) return error;
+    KeyValueStore& store = engine_.store();
+    if (std::string why = store.StartNewSave(); !why.empty()) return Failure("save-new: " + why);
+    // The level starts again, so that everything reads what the new save holds.
+    const int level = engine_.currentLevel();
+    if (level >= 0 && engine_.LoadLevelNow(level)) engine_.scene().RunStarts();
+    json answer = {{"ok", true}, {"backend", store.backendName()}, {"restarted", level >= 0}};
+    answer.update(SaveStatusJson(store));
+    return answer;
 }
 
 json CommandRunner::Log(WordCursor& c) {

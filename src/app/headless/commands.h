@@ -52,6 +52,8 @@ private:
     nlohmann::json Store(WordCursor& c);
     nlohmann::json StoreSet(WordCursor& c);
     nlohmann::json StoreDump(WordCursor& c);
+    nlohmann::json SaveStatus(WordCursor& c);
+    nlohmann::json SaveNew(WordCursor& c);
     nlohmann::json Log(WordCursor& c);
     nlohmann::json Events(WordCursor& c);
     nlohmann::json Time(WordCursor& c);

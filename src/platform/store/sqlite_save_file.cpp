@@ -111,6 +111,41 @@ std::string Message(const std::string& path, const Finding& f) {
     return {};
 }
 
+// One row of the save table (key, kind, value); none when the row holds no
+// value a save of ours can hold.
+std::optional<StoreEntry> EntryOfRow(sqlite3_stmt* s) {
+    const unsigned char* keyText = sqlite3_column_text(s, 0);
+    if (!keyText) return std::nullopt;
+    std::string key(reinterpret_cast<const char*>(keyText),
+                    static_cast<size_t>(sqlite3_column_bytes(s, 0)));
+    const unsigned char* kindText = sqlite3_column_text(s, 1);
+    std::optional<StoreKind> kind =
+        KindFromName(kindText ? reinterpret_cast<const char*>(kindText) : "");
+    if (!kind) return std::nullopt;
+    const int type = sqlite3_column_type(s, 2);
+    StoreEntry e{std::move(key), *kind};
+    if (*kind == StoreKind::Int) {
+        const int64_t v = sqlite3_column_int64(s, 2);
+        if (type != SQLITE_INTEGER || v < std::numeric_limits<int32_t>::min() ||
+            v > std::numeric_limits<int32_t>::max())
+            return std::nullopt;
+        e.intValue = static_cast<int32_t>(v);
+    } else if (*kind == StoreKind::Float) {
+        // SQLite keeps a NaN as NULL.
+        if (type != SQLITE_FLOAT && type != SQLITE_INTEGER && type != SQLITE_NULL)
+            return std::nullopt;
+        e.floatValue = type == SQLITE_NULL ? std::numeric_limits<float>::quiet_NaN()
+                                           : static_cast<float>(sqlite3_column_double(s, 2));
+    } else {
+        if (type != SQLITE_TEXT) return std::nullopt;
+        const unsigned char* t = sqlite3_column_text(s, 2);
+        if (t)
+            e.stringValue.assign(reinterpret_cast<const char*>(t),
+                                 static_cast<size_t>(sqlite3_column_bytes(s, 2)));
+    }
+    return e;
+}
+
 // Reads every entry of an open database and says whether it is a save of ours.
 // Only reads: the file is not changed whatever it holds.
 Finding ReadSave(sqlite3* db, EntryMap& entries) {
@@ -134,7 +169,11 @@ Finding ReadSave(sqlite3* db, EntryMap& entries) {
     std::string check;
     if (int rc = QueryText(db, "PRAGMA quick_check(1)", &check); rc != SQLITE_OK)
         return FromSqlite(db, rc);
-    if (check != "ok") return {Problem::Damaged, check};
+    if (check != "ok") {
+        // The check reports over several lines; the message is one.
+        for (size_t at; (at = check.find('\n')) != std::string::npos;) check.replace(at, 1, " ");
+        return {Problem::Damaged, check};
+    }
     if (!ourTable) return {Problem::Damaged, "its save table is missing"};
 
     Statement st(db, "SELECT key, kind, value FROM entries");
@@ -142,34 +181,15 @@ Finding ReadSave(sqlite3* db, EntryMap& entries) {
         return {Problem::Damaged, "its save table has the wrong columns"};
     int rc;
     while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
-        sqlite3_stmt* s = st.get();
-        std::string key(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
-                        static_cast<size_t>(sqlite3_column_bytes(s, 0)));
-        const unsigned char* kindText = sqlite3_column_text(s, 1);
-        std::optional<StoreKind> kind =
-            KindFromName(kindText ? reinterpret_cast<const char*>(kindText) : "");
-        const int type = sqlite3_column_type(s, 2);
-        StoreEntry e{key, kind.value_or(StoreKind::Int)};
-        bool fits = kind.has_value();
-        if (fits && *kind == StoreKind::Int) {
-            const int64_t v = sqlite3_column_int64(s, 2);
-            fits = type == SQLITE_INTEGER && v >= std::numeric_limits<int32_t>::min() &&
-                   v <= std::numeric_limits<int32_t>::max();
-            e.intValue = static_cast<int32_t>(v);
-        } else if (fits && *kind == StoreKind::Float) {
-            // SQLite keeps a NaN as NULL.
-            fits = type == SQLITE_FLOAT || type == SQLITE_INTEGER || type == SQLITE_NULL;
-            e.floatValue = type == SQLITE_NULL ? std::numeric_limits<float>::quiet_NaN()
-                                               : static_cast<float>(sqlite3_column_double(s, 2));
-        } else if (fits) {
-            fits = type == SQLITE_TEXT;
-            const unsigned char* t = sqlite3_column_text(s, 2);
-            if (t)
-                e.stringValue.assign(reinterpret_cast<const char*>(t),
-                                     static_cast<size_t>(sqlite3_column_bytes(s, 2)));
+        std::optional<StoreEntry> e = EntryOfRow(st.get());
+        if (!e) {
+            const unsigned char* key = sqlite3_column_text(st.get(), 0);
+            return {Problem::Damaged,
+                    "entry \"" + std::string(key ? reinterpret_cast<const char*>(key) : "") +
+                        "\" holds no valid value"};
         }
-        if (!fits) return {Problem::Damaged, "entry \"" + key + "\" holds no valid value"};
-        entries.emplace(std::move(key), std::move(e));
+        std::string key = e->key;
+        entries.emplace(std::move(key), std::move(*e));
     }
     if (rc != SQLITE_DONE) return FromSqlite(db, rc);
     return {};
@@ -343,6 +363,33 @@ Finding Look(const std::string& file, EntryMap& entries) {
     const int rc = sqlite3_open_v2(file.c_str(), &look.db,
                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | uri, nullptr);
     return rc == SQLITE_OK ? ReadSave(look.db, entries) : FromSqlite(look.db, rc);
+}
+
+size_t Recover(const std::string& fileOrUri, EntryMap& entries) {
+    Connection db;
+    const int uri = fileOrUri.rfind("file:", 0) == 0 ? SQLITE_OPEN_URI : 0;
+    if (sqlite3_open_v2(fileOrUri.c_str(), &db.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | uri,
+                        nullptr) != SQLITE_OK)
+        return 0;
+    // Lets SQLite read a file shorter than its header says, as a file cut
+    // short by a full disk or a broken copy is.
+    sqlite3_exec(db.db, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
+    const size_t before = entries.size();
+    // A damaged page ends a scan; reading from both ends gets the entries on
+    // either side of it.
+    for (const char* sql : {"SELECT key, kind, value FROM entries ORDER BY key",
+                            "SELECT key, kind, value FROM entries ORDER BY key DESC"}) {
+        Statement st(db.db, sql);
+        if (st.prepareResult() != SQLITE_OK) break;
+        while (sqlite3_step(st.get()) == SQLITE_ROW) {
+            std::optional<StoreEntry> e = EntryOfRow(st.get());
+            if (e && entries.find(e->key) == entries.end()) {
+                std::string key = e->key;
+                entries.emplace(std::move(key), std::move(*e));
+            }
+        }
+    }
+    return entries.size() - before;
 }
 
 }  // namespace tt::sqlite_save

@@ -88,7 +88,11 @@ Finding CheckHeader(const std::string& file, off_t size);        // reads the fi
 Finding Look(const std::string& fileOrUri, EntryMap& entries);   // read-only connection
 Finding ReadSave(sqlite3* db, EntryMap& entries);                // every entry; reads only
 Finding CreateSave(const std::string& file, bool replaceEmpty);  // whole or not at all
-std::string ImmutableUri(const std::string& file);  // opens the file as one nothing changes
+std::string ImmutableUri(const std::string& file);
+// Adds every entry of a damaged save that SQLite can still read and that
+// `entries` lacks; the number added. Reads only.
+size_t Recover(const std::string& fileOrUri,
+               EntryMap& entries);  // opens the file as one nothing changes
 
 bool Exists(const std::string& file);
 off_t FileSize(const std::string& file);  // -1 when missing

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <set>
 
@@ -110,6 +111,10 @@ public:
     const char* backendName() const override { return "sqlite"; }
     bool IsWritten(std::string_view key) const override {
         return !unsavedDeleteAll_ && unsaved_.find(key) == unsaved_.end();
+    }
+    std::string NotSavingReason() const override {
+        if (unsaved_.empty() && !unsavedDeleteAll_) return {};
+        return "the save file stopped taking writes (" + lastReason_ + ")";
     }
 
     // Saves need no call to this: the checkpointer thread moves the journal
@@ -294,25 +299,215 @@ private:
     std::chrono::steady_clock::time_point lastRetry_{};
 };
 
-StoreOpenResult Fallback(const std::string& path, const Finding& f,
+// What the player is told when a save file cannot be used.
+std::string PlayerReason(const Finding& f) {
+    switch (f.problem) {
+        case Problem::None:
+            return {};
+        case Problem::Damaged:
+            return "the save file is damaged";
+        case Problem::Foreign:
+            return "the save file belongs to another program";
+        case Problem::Newer:
+            return "the save file is from a newer version of the game";
+        case Problem::InUse:
+            return "the save is in use by another running game";
+        case Problem::Unreadable:
+            return "the save file cannot be read";
+        case Problem::NotWritable:
+            return "the save file cannot be written";
+        case Problem::NotCreatable:
+            return "the save file cannot be created";
+    }
+    return {};
+}
+
+// "save.sqlite.damaged-20260314-093012", with "-2", "-3"... when taken.
+std::string AsideName(const std::string& file) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = file + ".damaged-" + stamp;
+    std::string name = base;
+    for (int n = 2; Exists(name) || Exists(name + "-wal"); ++n)
+        name = base + "-" + std::to_string(n);
+    return name;
+}
+
+std::string Errno(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+// The store of a game whose save file could not be used: play goes on in
+// memory and NotSavingReason() says why. For a damaged or foreign file,
+// StartNewSave() replaces it, and from then on this store writes a new save.
+class UnsavedStore final : public KeyValueStore {
+public:
+    UnsavedStore(std::string path, std::string file, Finding finding,
+                 std::unique_ptr<KeyValueStore> memory)
+        : path_(std::move(path)),
+          file_(std::move(file)),
+          reason_(PlayerReason(finding)),
+          inner_(std::move(memory)) {
+        struct stat st {};
+        const bool replaceable =
+            finding.problem == Problem::Damaged || finding.problem == Problem::Foreign;
+        // Remember which file was refused, so that a file another game has
+        // put there since is never the one set aside.
+        if (replaceable && lstat(file_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            canStartNew_ = true;
+            device_ = st.st_dev;
+            inode_ = st.st_ino;
+        }
+    }
+
+    void SetInt(std::string_view key, int32_t value) override { inner_->SetInt(key, value); }
+    void SetFloat(std::string_view key, float value) override { inner_->SetFloat(key, value); }
+    void SetString(std::string_view key, std::string_view value) override {
+        inner_->SetString(key, value);
+    }
+    int32_t GetInt(std::string_view key, int32_t fallback) const override {
+        return inner_->GetInt(key, fallback);
+    }
+    float GetFloat(std::string_view key, float fallback) const override {
+        return inner_->GetFloat(key, fallback);
+    }
+    std::string GetString(std::string_view key, std::string_view fallback) const override {
+        return inner_->GetString(key, fallback);
+    }
+    bool HasKey(std::string_view key) const override { return inner_->HasKey(key); }
+    std::optional<StoreKind> KindOf(std::string_view key) const override {
+        return inner_->KindOf(key);
+    }
+    void DeleteKey(std::string_view key) override { inner_->DeleteKey(key); }
+    void DeleteAll() override { inner_->DeleteAll(); }
+    std::vector<StoreEntry> Entries() const override { return inner_->Entries(); }
+    const char* backendName() const override { return inner_->backendName(); }
+    void Checkpoint() override { inner_->Checkpoint(); }
+    bool IsWritten(std::string_view key) const override { return inner_->IsWritten(key); }
+    std::string NotSavingReason() const override {
+        return replaced_ ? inner_->NotSavingReason() : reason_;
+    }
+    bool CanStartNewSave() const override { return canStartNew_ && !replaced_; }
+
+    std::string StartNewSave() override {
+        if (!CanStartNewSave())
+            return replaced_ ? "a new save has already been started"
+                             : "only a damaged save file, or another program's, is replaced (" +
+                                   reason_ + ")";
+        // Hold the file while it moves, so that two games asked at once do
+        // not both move files: the second would move the first one's new save.
+        const int fd = open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) return Errno("the save file cannot be opened");
+        struct FdGuard {
+            int fd;
+            ~FdGuard() { close(fd); }
+        } guard{fd};
+        struct stat st {};
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+            return "the save file is in use by another running game";
+        if (fstat(fd, &st) != 0 || st.st_dev != device_ || st.st_ino != inode_)
+            return "the save file has changed since the game started; start the game again";
+
+        const std::string aside = AsideName(file_);
+        if (rename(file_.c_str(), aside.c_str()) != 0)
+            return Errno("the save file cannot be set aside");
+        // Its journal belongs to it: it may hold the latest entries.
+        const std::string wal = file_ + "-wal";
+        if (Exists(wal) && rename(wal.c_str(), (aside + "-wal").c_str()) != 0) unlink(wal.c_str());
+        unlink((file_ + "-shm").c_str());
+        auto putBack = [&] {
+            if (!Exists(file_)) rename(aside.c_str(), file_.c_str());
+            if (Exists(aside + "-wal") && !Exists(wal))
+                rename((aside + "-wal").c_str(), wal.c_str());
+        };
+
+        // Read through its journal first, then the file alone, which opens
+        // when the journal is what is damaged.
+        EntryMap recovered;
+        const bool hadJournal = Exists(aside + "-wal");
+        Recover(aside, recovered);
+        Recover(ImmutableUri(aside), recovered);
+        unlink((aside + "-shm").c_str());
+        if (!hadJournal && FileSize(aside + "-wal") == 0) unlink((aside + "-wal").c_str());
+
+        StoreOpenResult opened = OpenSqliteStore(path_);
+        if (!opened.error.empty()) {
+            putBack();
+            return "a new save cannot be made: " + opened.error;
+        }
+        KeyValueStore& fresh = *opened.store;
+        size_t kept = 0;
+        for (const auto& [key, e] : recovered) Put(fresh, e);
+        // What the game set since it started, where the old file had nothing.
+        for (const StoreEntry& e : inner_->Entries()) {
+            if (recovered.count(e.key)) continue;
+            Put(fresh, e);
+            ++kept;
+        }
+        std::string unsaved = fresh.NotSavingReason();
+        if (!unsaved.empty()) {
+            opened.store.reset();
+            unlink(file_.c_str());
+            unlink(wal.c_str());
+            unlink((file_ + "-shm").c_str());
+            putBack();
+            return "a new save cannot be written: " + unsaved;
+        }
+        fresh.Checkpoint();
+        inner_ = std::move(opened.store);
+        replaced_ = true;
+        log::Info("[SAVE] - Started a new save at " + path_ + "; the old file is kept as " + aside +
+                  "; " + std::to_string(recovered.size()) + " entries recovered from it and " +
+                  std::to_string(kept) + " from this session.");
+        return {};
+    }
+
+private:
+    static void Put(KeyValueStore& store, const StoreEntry& e) {
+        switch (e.kind) {
+            case StoreKind::Int:
+                store.SetInt(e.key, e.intValue);
+                break;
+            case StoreKind::Float:
+                store.SetFloat(e.key, e.floatValue);
+                break;
+            case StoreKind::String:
+                store.SetString(e.key, e.stringValue);
+                break;
+        }
+    }
+
+    std::string path_, file_;
+    std::string reason_;
+    std::unique_ptr<KeyValueStore> inner_;
+    bool canStartNew_ = false;
+    bool replaced_ = false;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+};
+
+StoreOpenResult Fallback(const std::string& path, const std::string& file, const Finding& f,
                          const EntryMap* keep = nullptr) {
-    StoreOpenResult r{MakeMemoryStore(), Message(path, f)};
+    std::unique_ptr<KeyValueStore> memory = MakeMemoryStore();
     if (keep) {
         for (const auto& [k, e] : *keep) {
             switch (e.kind) {
                 case StoreKind::Int:
-                    r.store->SetInt(k, e.intValue);
+                    memory->SetInt(k, e.intValue);
                     break;
                 case StoreKind::Float:
-                    r.store->SetFloat(k, e.floatValue);
+                    memory->SetFloat(k, e.floatValue);
                     break;
                 case StoreKind::String:
-                    r.store->SetString(k, e.stringValue);
+                    memory->SetString(k, e.stringValue);
                     break;
             }
         }
     }
-    return r;
+    return {std::make_unique<UnsavedStore>(path, file, f, std::move(memory)), Message(path, f)};
 }
 
 // Opens a read-write connection in our journal mode; the SQLite result.
@@ -361,35 +556,36 @@ StoreOpenResult OpenSqliteStore(const std::string& path) {
     struct stat st {};
     int lockFd = -1;
     for (int attempt = 0; lockFd < 0; ++attempt) {
-        if (attempt == kTries) return Fallback(path, {Problem::InUse, {}});
+        if (attempt == kTries) return Fallback(path, file, {Problem::InUse, {}});
         if (stat(file.c_str(), &st) != 0) {
-            if (errno != ENOENT) return Fallback(path, {Problem::Unreadable, std::strerror(errno)});
+            if (errno != ENOENT)
+                return Fallback(path, file, {Problem::Unreadable, std::strerror(errno)});
             if (Finding f = CreateSave(file, false); f.problem != Problem::None)
-                return Fallback(path, f);
+                return Fallback(path, file, f);
             continue;
         }
         if (S_ISDIR(st.st_mode))
-            return Fallback(path, {Problem::Foreign, "it is a directory, not a file"});
+            return Fallback(path, file, {Problem::Foreign, "it is a directory, not a file"});
         if (!S_ISREG(st.st_mode))
-            return Fallback(path, {Problem::Foreign, "it is not a regular file"});
+            return Fallback(path, file, {Problem::Foreign, "it is not a regular file"});
         if (st.st_size == 0) {
             if (Finding f = CreateSave(file, true); f.problem != Problem::None)
-                return Fallback(path, f);
+                return Fallback(path, file, f);
             usleep(1000);  // another game may hold the placeholder while it replaces it
             continue;
         }
         if (Finding f = CheckHeader(file, st.st_size); f.problem != Problem::None)
-            return Fallback(path, f);
+            return Fallback(path, file, f);
 
         // One game at a time on a save: a second would keep its own picture of it.
         lockFd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
         if (lockFd < 0) {
             if (errno == ENOENT) continue;
-            return Fallback(path, {Problem::Unreadable, std::strerror(errno)});
+            return Fallback(path, file, {Problem::Unreadable, std::strerror(errno)});
         }
         if (flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
             close(lockFd);
-            return Fallback(path, {Problem::InUse, {}});
+            return Fallback(path, file, {Problem::InUse, {}});
         }
         // Locked, but is it still the file under that name?
         struct stat locked {
@@ -422,7 +618,7 @@ StoreOpenResult OpenSqliteStore(const std::string& path) {
         // Leave the folder as it was: remove what the look created.
         if (!walBefore && FileSize(wal) == 0) unlink(wal.c_str());
         if (!shmBefore) unlink(shm.c_str());
-        return Fallback(path, f, keep);
+        return Fallback(path, file, f, keep);
     };
     if (looked.problem != Problem::None) return giveUp(looked);
 
@@ -473,7 +669,7 @@ StoreOpenResult OpenSqliteStore(const std::string& path) {
     lock.fd = -1;
     if (!store->prepared()) {
         store.reset();
-        return Fallback(path, {Problem::Damaged, "its save table cannot be written"});
+        return Fallback(path, file, {Problem::Damaged, "its save table cannot be written"});
     }
     return {std::move(store), {}};
 }

@@ -58,6 +58,18 @@ public:
     // retry; what an acknowledgement of a save must ask, since failures are
     // logged only now and then. The memory store has no disk to miss.
     virtual bool IsWritten(std::string_view /*key*/) const { return true; }
+    // Why what the game sets does not reach a save file, in words for the
+    // player ("the save file is damaged"); empty while it does, and for a
+    // store that is meant to keep nothing.
+    virtual std::string NotSavingReason() const { return {}; }
+    // Whether StartNewSave() can help: the save file is damaged or belongs to
+    // another program.
+    virtual bool CanStartNewSave() const { return false; }
+    // Sets the unusable save file aside under a dated name, makes a new save
+    // in its place holding every entry that could still be read from it (and
+    // what the game set since that the file did not hold), and saves into it
+    // from now on. Empty on success; otherwise why not, and nothing changed.
+    virtual std::string StartNewSave() { return "there is no save file to replace"; }
 };
 
 std::unique_ptr<KeyValueStore> MakeMemoryStore();
