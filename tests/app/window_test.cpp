@@ -308,6 +308,40 @@ TEST_F(WindowTest, vibration_switch_in_the_pause_menus_settings_saves_the_settin
     EXPECT_EQ(reopened.store->GetInt("hapticsEnabled", 1), 0) << run.output;
 }
 
+// A player's screen has no developer buttons; --dev brings the debug and speed
+// buttons back at the top right, and nothing else changes.
+TEST_F(WindowTest, developer_buttons_are_absent_from_a_players_screen) {
+    {
+        tt::StoreOpenResult opened = tt::OpenSqliteStore(InDir("save.sqlite"));
+        ASSERT_TRUE(opened.error.empty()) << opened.error;
+        opened.store->SetInt("Character Chosen", 1);
+    }
+    for (const char* mode : {"player", "dev"}) {
+        RunResult run =
+            Run(std::string("--save save.sqlite --frames 100 --size 540x960 --mute ") +
+                (std::string(mode) == "dev" ? "--dev " : "") + "--screenshot " + mode + ".png");
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+    }
+    Picture player = ReadPng(InDir("player.png"));
+    Picture dev = ReadPng(InDir("dev.png"));
+    ASSERT_EQ(player.width, 540);
+    ASSERT_EQ(dev.width, 540);
+    auto differing = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                for (int k = 0; k < 3; ++k)
+                    if (std::abs(player.At(x, y)[k] - dev.At(x, y)[k]) > 30) {
+                        ++n;
+                        break;
+                    }
+        return n;
+    };
+    // The debug button: 45 px round at the top right, below the speed button.
+    EXPECT_GT(differing(470, 155, 525, 210), 400) << "the debug button shows only with --dev";
+    EXPECT_EQ(differing(0, 0, 400, 960), 0) << "the rest of the screen is the same";
+}
+
 TEST_F(WindowTest, clicks_on_the_game_are_ignored_while_the_pause_menu_is_open) {
     WriteFile("paused_click.script",
               "3 key Escape\n6 click 270 480\n10 key Escape\n14 screenshot after.png\n");

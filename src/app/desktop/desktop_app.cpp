@@ -366,6 +366,8 @@ int App::Run() {
     std::vector<double> passMs[5];
     double cpuAtStart = 0;
     Clock::time_point last = Clock::now();
+    const Clock::time_point runStart = last;
+    int framesRun = 0;
     for (int frame = 1; !quit_ && !engine_.quitRequested() && !window_.closeRequested(); ++frame) {
         const Clock::time_point start = Clock::now();
         window_.PollEvents();
@@ -412,6 +414,13 @@ int App::Run() {
             for (int k = 0; k < 5; ++k) passMs[k].push_back(pass[k]);
         }
         if (lastFrame) break;
+        ++framesRun;
+        if (options_.runSeconds > 0 &&
+            Milliseconds(Clock::now() - runStart) >= options_.runSeconds * 1000.0) {
+            std::printf("run: %d frames in %d s: %.1f frames per second\n", framesRun,
+                        options_.runSeconds, framesRun / static_cast<double>(options_.runSeconds));
+            break;
+        }
         // A target frame rate set by the game holds when the display does not pace us.
         int target = engine_.time().targetFrameRate();
         // Battery saver: half the frames while nothing moves (the player stands still

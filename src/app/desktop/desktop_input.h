@@ -36,7 +36,6 @@ public:
     void OpenPause();  // as Escape does: the game's input is let go first
 
 private:
-
     Input& input_;
     PauseMenu& pause_;
     int width_ = 1, height_ = 1;

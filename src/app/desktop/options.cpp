@@ -40,6 +40,8 @@ const char* DesktopUsage() {
            "  --mute              no sound\n"
            "  --bot               the autopilot plays; milestones go to standard output\n"
            "  --dev               developer mode: debug panel, speed button, developer keys\n"
+           "  --run-seconds S     play in real time for S seconds, then print the frame rate and "
+           "quit\n"
            "  --startup-times     print the time of each start-up stage after the first frame\n"
            "  --help              this text\n";
 }
@@ -97,6 +99,12 @@ OptionsResult ParseDesktopOptions(const std::vector<std::string>& args) {
             o.bot = true;
         } else if (a == "--dev") {
             o.dev = true;
+        } else if (a == "--run-seconds") {
+            if (!value(v)) return result;
+            if (!ParseInt(v, o.runSeconds, 1)) {
+                result.error = a + ": '" + v + "' is not a whole number of at least 1";
+                return result;
+            }
         } else if (a == "--startup-times") {
             o.startupTimes = true;
         } else if (a == "--help" || a == "-h") {

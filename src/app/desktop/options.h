@@ -23,6 +23,7 @@ struct DesktopOptions {
     bool mute = false;              // --mute: no sound device
     bool bot = false;               // --bot: the autopilot plays through the same inputs
     bool dev = false;               // --dev: developer tools for this run
+    int runSeconds = 0;             // --run-seconds S: real-time play for S seconds, then the fps
     bool startupTimes = false;      // --startup-times: print where start-up time went
     bool help = false;
 };

@@ -172,8 +172,10 @@ void UiSystem::LayOut(SceneObject& object, const Frame& parent, bool canvasRoot,
         f.o = Mul(parent.s, pivotPoint - Mul(pivotPoint, scale)) + parent.o;
     } else if (node.joystick) {
         local.max.y = pr.min.y + pr.size().y * Clamp01(node.joystick->areaHeight);
-        const float middle = pr.min.x + pr.size().x * 0.5f;
-        if (node.joystick->side == 1) local.max.x = middle;  // left-handed: the left half only
+    }
+    if (node.joystick && node.joystick->side != 0) {
+        const float middle = (local.min.x + local.max.x) * 0.5f;
+        if (node.joystick->side == 1) local.max.x = middle;  // the left half only
         if (node.joystick->side == 2) local.min.x = middle;
     }
     f.rect = local;
