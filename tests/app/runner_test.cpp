@@ -105,14 +105,66 @@ std::string Errors(const RunResult& r) {
 TEST(Runner, help_lists_every_command_with_an_example) {
     RunResult r = RunRunner({"--help"}, "");
     EXPECT_EQ(r.exitCode, 0);
-    for (const char* example : {"step 60",       "run 2.5",    "joystick 0 1",    "key space",
-                                "touch 120 640", "press ",     "release ",        "click ",
-                                "get ",          "set ",       "children ",       "find ",
-                                "store Money",   "store-dump", "log 20",          "events",
-                                "time",          "stats",      "routines Island", "tweens Island",
+    for (const char* example : {"step 60",
+                                "run 2.5",
+                                "joystick 0 1",
+                                "key space",
+                                "touch 120 640",
+                                "press ",
+                                "release ",
+                                "click ",
+                                "get ",
+                                "set ",
+                                "children ",
+                                "find ",
+                                "store moneyCount",
+                                "store-dump",
+                                "save-status",
+                                "save-new",
+                                "log 20",
+                                "events",
+                                "time",
+                                "stats",
+                                "routines Player",
+                                "tweens Canvas",
                                 "quit"}) {
         EXPECT_NE(r.out.find("\n  " + std::string(example)), std::string::npos) << example;
     }
+}
+
+// Each example of --help, as printed, on the default level: every one works.
+// The save is another program's file, so that save-new has one to replace.
+TEST(Runner, every_help_example_works_on_the_default_level) {
+    const RunResult help = RunRunner({"--help"}, "");
+    std::istringstream lines(help.out);
+    std::string commands;
+    bool inCommands = false;
+    size_t count = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("Commands", 0) == 0) inCommands = true;
+        // Example lines are indented by two; a description on a line of its own, by more.
+        if (!inCommands || line.rfind("  ", 0) != 0 || line[2] == ' ') continue;
+        // The example is what comes before the column of descriptions.
+        const size_t gap = line.find("  ", 2);
+        commands += line.substr(2, gap - 2) + "\n";
+        ++count;
+    }
+    ASSERT_GE(count, 20u) << help.out;
+    const std::string scratch = ::testing::TempDir() + "/help-examples-save.sqlite";
+    { std::ofstream(scratch) << "not a save\n"; }
+    RunResult r = RunRunner({"--save", scratch}, commands);
+    EXPECT_EQ(r.exitCode, 0) << Errors(r);
+    ASSERT_EQ(r.answers.size(), count) << commands << Errors(r);
+    std::istringstream sent(commands);
+    for (const json& answer : r.answers) {
+        std::string line;
+        std::getline(sent, line);
+        EXPECT_EQ(answer.value("ok", false), true) << line << " -> " << answer.dump();
+    }
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(::testing::TempDir(), ec))
+        if (e.path().filename().string().rfind("help-examples-save.sqlite", 0) == 0)
+            std::filesystem::remove(e.path(), ec);
 }
 
 TEST(Runner, bad_options_and_broken_levels_exit_with_status_2_and_a_message) {
@@ -311,6 +363,7 @@ TEST(Runner, malformed_commands_get_an_error_that_says_what_and_the_run_goes_on)
         {"store-set K int 99999999999", "must be from"},
         {"store-set K float nan", "finite"},
         {"store-set K blob 1", "kind must be int, float or string"},
+        {"store-set \"\" int 1", "KEY that is not empty"},
         {"log -1", "log count must be from 0"},
         {"log 1 2", "at most one count"},
         {"time now", "extra words"},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/soak/soak.h"
 
@@ -46,6 +47,24 @@ TEST(Soak, growth_past_the_margin_after_the_first_stretch_is_reported) {
     noisy.warnings = 1;
     EXPECT_EQ(CheckFlat({at(600, 800, 50000), noisy}, o).size(), 1u);
     EXPECT_EQ(CheckFlat({at(600, 800, 50000)}, o).size(), 1u);  // nothing after the stretch
+}
+
+// Runs of any length from half an hour have samples on both sides of their
+// first stretch; a flat run is judged flat.
+TEST(Soak, a_flat_run_of_any_allowed_length_is_judged_flat) {
+    for (double hours : {kShortestSoakHours, 1.0, 1.1, 2.0, 6.0}) {
+        SCOPED_TRACE(hours);
+        const SoakOptions o = OptionsForHours(hours);
+        std::vector<SoakSample> samples;
+        for (double t = o.sampleEvery; t <= o.gameSeconds + 1e-6; t += o.sampleEvery) {
+            SoakSample s;
+            s.seconds = t;
+            s.objects = 800;
+            s.rssKb = 50000;
+            samples.push_back(s);
+        }
+        EXPECT_EQ(CheckFlat(samples, o), std::vector<std::string>{});
+    }
 }
 
 }  // namespace

@@ -34,15 +34,18 @@ const std::vector<CommandHelp> kCommands = {
     {"joystick", "joystick 0 1", "hold the joystick at X Y (each -1..1; 0 0 lets go)"},
     {"key", "key space", "press a key; it is down during the next frame"},
     {"touch", "touch 120 640", "touch the screen at X Y pixels (pressed next frame)"},
-    {"press", "press Canvas/Shop/Buy", "press a UI button by object path"},
-    {"release", "release Canvas/Shop/Buy", "release a UI button"},
-    {"click", "click Canvas/Shop/Buy", "click a UI button (press and release)"},
-    {"get", "get Player Mover speed", "read a component field (a.b, list.0; * for all)"},
-    {"set", "set Player Mover speed 4.5", "write a component field from JSON"},
-    {"children", "children Island", "list an object's children (/ lists the roots)"},
-    {"find", "find Island/Dock", "tell whether an object exists, is active, and where"},
-    {"store", "store Money", "read one key of the save store"},
-    {"store-set", "store-set Money int 250", "write one key (int, float or string)"},
+    // Every example works as it stands on the default level.
+    {"press", "press Canvas/CharacterChoice/Buttons/FarmerButton",
+     "press a UI button by object path"},
+    {"release", "release Canvas/CharacterChoice/Buttons/FarmerButton", "release a UI button"},
+    {"click", "click Canvas/CharacterChoice/Buttons/FarmerButton",
+     "click a UI button (press and release)"},
+    {"get", "get Player PlayerMovement gravity", "read a component field (a.b, list.0; * for all)"},
+    {"set", "set Player PlayerMovement gravity -20", "write a component field from JSON"},
+    {"children", "children Player", "list an object's children (/ lists the roots)"},
+    {"find", "find Player/Looks", "tell whether an object exists, is active, and where"},
+    {"store", "store moneyCount", "read one key of the save store"},
+    {"store-set", "store-set moneyCount int 250", "write one key (int, float or string)"},
     {"store-dump", "store-dump", "every key of the save store"},
     {"save-status", "save-status", "whether what the game sets reaches the save file, and why not"},
     {"save-new", "save-new",
@@ -51,9 +54,9 @@ const std::vector<CommandHelp> kCommands = {
     {"events", "events", "device and SDK calls recorded so far, or the last N"},
     {"time", "time", "frame, game time, real time, time scale"},
     {"stats", "stats", "objects, components, live routines, live tweens, kept storage"},
-    {"routines", "routines Island",
+    {"routines", "routines Player",
      "running routines of the components in a subtree: wait, time left, age (/ for all)"},
-    {"tweens", "tweens Island",
+    {"tweens", "tweens Canvas",
      "live tweens on a subtree: kind, elapsed, duration, delay, ease, action (/ for all)"},
     {"help", "help", "the command list"},
     {"quit", "quit", "end the run"},
@@ -604,6 +607,7 @@ json CommandRunner::StoreSet(WordCursor& c) {
     KeyValueStore& store = engine_.store();
     const size_t logBefore = log::Lines().size();
     const std::string& key = w[0];
+    if (key.empty()) return Failure("store-set needs a KEY that is not empty");
     const std::string& kind = w[1];
     if (kind == "string") {
         // The value is the rest of the line, so it may hold blanks; a quoted

@@ -101,7 +101,12 @@ std::string UsageText() {
         "with spaces in double quotes):\n";
     for (const CommandHelp& c : CommandHelpTable()) {
         std::string left = "  " + std::string(c.example);
-        if (left.size() < 40) left.resize(40, ' ');
+        // A long example gets a line of its own, so that it can be copied whole.
+        if (left.size() >= 40) {
+            s += left + "\n";
+            left.clear();
+        }
+        left.resize(40, ' ');
         s += left + " " + std::string(c.what) + "\n";
     }
     s += "\n"

@@ -1,7 +1,7 @@
 // thumbtown-soak [hours]: the autopilot plays the default level for that many
 // hours of game time (default 6) as fast as it goes, a sample every ten game
-// minutes; exits 1 if anything kept growing after the first hour or the log
-// holds a warning or an error.
+// minutes; exits 1 if anything kept growing after the first hour (the first
+// half, for two hours or less) or the log holds a warning or an error.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,8 +10,7 @@
 #include "app/soak/soak.h"
 
 int main(int argc, char** argv) {
-    tt::soak::SoakOptions options;
-    options.levelsDir = THUMBTOWN_LEVELS_DIR;
+    tt::soak::SoakOptions options = tt::soak::OptionsForHours(6);
     if (argc > 2) {
         std::fprintf(stderr, "usage: %s [hours]\n", argv[0]);
         return 2;
@@ -20,14 +19,15 @@ int main(int argc, char** argv) {
         char* end = nullptr;
         errno = 0;
         const double hours = std::strtod(argv[1], &end);
-        // More than an hour: the first hour is the stretch the rest is held to.
-        if (errno != 0 || end == argv[1] || *end != '\0' || !(hours > 1) || hours > 1000) {
-            std::fprintf(stderr, "%s: hours must be a number above 1 and at most 1000, not '%s'\n",
-                         argv[0], argv[1]);
+        if (errno != 0 || end == argv[1] || *end != '\0' ||
+            !(hours >= tt::soak::kShortestSoakHours) || hours > 1000) {
+            std::fprintf(stderr, "%s: hours must be a number from %.1f to 1000, not '%s'\n",
+                         argv[0], tt::soak::kShortestSoakHours, argv[1]);
             return 2;
         }
-        options.gameSeconds = hours * 3600;
+        options = tt::soak::OptionsForHours(hours);
     }
+    options.levelsDir = THUMBTOWN_LEVELS_DIR;
     std::printf("soak: %.1f game hours, a sample every %.0f game minutes\n",
                 options.gameSeconds / 3600, options.sampleEvery / 60);
     const tt::soak::SoakReport r = tt::soak::RunSoak(options, stdout);

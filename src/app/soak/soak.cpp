@@ -111,6 +111,13 @@ std::vector<std::string> CheckFlat(const std::vector<SoakSample>& samples, const
     return problems;
 }
 
+SoakOptions OptionsForHours(double hours) {
+    SoakOptions o;
+    o.gameSeconds = hours * 3600;
+    o.baselineSeconds = std::min(3600.0, o.gameSeconds / 2);
+    return o;
+}
+
 SoakReport RunSoak(const SoakOptions& options, std::FILE* out) {
     SoakReport report;
     const auto realStart = std::chrono::steady_clock::now();

@@ -50,6 +50,12 @@ struct SoakReport {
     double botFinishedAt = -1;  // game seconds when nothing was left to buy, -1 if never
 };
 
+// The options for a run of `hours` game hours: the first hour sets the bounds,
+// or the first half of a run of two hours or less, so that every run has
+// samples on both sides. Shorter than half an hour has too few samples.
+constexpr double kShortestSoakHours = 0.5;
+SoakOptions OptionsForHours(double hours);
+
 size_t ResidentKb();  // of this process, from /proc/self/statm; 0 where unknown
 size_t HeapInUseKb();
 
