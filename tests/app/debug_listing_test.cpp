@@ -82,8 +82,8 @@ TEST(DebugListing, bad_paths_and_words_get_an_error_that_says_what_and_the_run_g
         {"routines Nope", "no root object named 'Nope'"},
         {"tweens Site/Nope", "object 'Site' has no child 'Nope'"},
         {"tweens Site//Timer", "path 'Site//Timer' has an empty name"},
-        {"routines", "routines needs PATH (example: routines Island)"},
-        {"tweens Site Dock", "tweens has extra words from column 13 (example: tweens Island)"},
+        {"routines", "routines needs PATH (example: routines Player)"},
+        {"tweens Site Dock", "tweens has extra words from column 13 (example: tweens Canvas)"},
     };
     std::string commands;
     for (const auto& c : cases) commands += std::string(c.line) + "\n";
