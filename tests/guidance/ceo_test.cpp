@@ -227,6 +227,31 @@ TEST_F(GuideTest, the_guide_comes_again_to_a_player_who_has_not_moved_since_its_
     }
 }
 
+TEST_F(GuideTest, a_player_above_the_ground_is_met_from_below_instead_of_waited_for_forever) {
+    Open();
+    Report(0);
+    Report(0);
+    engine_->Step();
+    player().object().SetPosition({0, 4, 0});  // on an upper floor, out of the guide's reach
+    ASSERT_TRUE(StepUntil([&] { return guide().talking(); }, 10));
+    EXPECT_LT(Flat(guideObject().position(), PlayerAt()), 0.05f);
+}
+
+TEST_F(GuideTest, a_guide_taken_back_early_gives_the_player_control_and_contacts_back) {
+    Open();
+    Report(0);
+    Report(0);
+    engine_->Step();
+    ASSERT_TRUE(StepUntil([&] { return guide().goingToTaskPoint; }, 8));
+    guide().ResetCEO();  // as a level action might
+    engine_->Step();
+    EXPECT_FALSE(guideObject().activeSelf());
+    EXPECT_TRUE(player().canInteract);
+    EXPECT_FALSE(player().playerAsNavMeshAgent->goingToCEO);
+    EXPECT_TRUE(player().canActivateMovement);
+    EXPECT_FALSE(Shown("Guide/Bubble0"));
+}
+
 TEST_F(GuideTest, explaining_at_the_players_side_skips_the_walk_and_closes_the_upgrade_panel) {
     Open();
     guide().SaveNextTaskIndex();  // on to "Here"

@@ -185,5 +185,20 @@ TEST_F(FigurePoserTest, work_and_jump_poses_move_the_parts_they_name) {
     EXPECT_LT(p->PoseFor("Dig", 0.9f).rightArm, 30);
 }
 
+TEST_F(FigurePoserTest, talking_beats_one_hand_while_the_other_rests_and_the_feet_stay_put) {
+    FigurePoser* p = Poser(nullptr);
+    p->poses = {{"Talk", FigurePoseKind::Talk}};
+    const FigurePose beat = p->PoseFor("Talk", 0.25f);
+    const FigurePose between = p->PoseFor("Talk", 0.5f);
+    EXPECT_NEAR(beat.rightArm, p->talkArmRaise, 1e-3f);
+    EXPECT_NEAR(between.rightArm, p->talkArmLow, 1e-3f);
+    EXPECT_NEAR(p->PoseFor("Talk", 0.75f).rightArm, p->talkArmRaise, 1e-3f);  // two beats a clip
+    for (const FigurePose& pose : {beat, between}) {
+        EXPECT_EQ(pose.leftArm, p->talkArmLow);
+        EXPECT_EQ(pose.leftLeg, 0);
+        EXPECT_EQ(pose.rightLeg, 0);
+    }
+}
+
 }  // namespace
 }  // namespace tt
