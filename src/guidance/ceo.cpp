@@ -134,6 +134,11 @@ void CEO::LoadSelectedTask() {
         task->completed_tasksCountToStartThisTask = SaveSystemManager::LoadChecked(
             SaveKey::CeoTasksCompletedCount, CountKey(ceoTaskIndex),
             static_cast<int32_t>(task->completed_tasksCountToStartThisTask));
+    // Out for a task, the guide keeps its words until it is back.
+    if (!ceoSetupped) ShowTaskWords(task);
+}
+
+void CEO::ShowTaskWords(const CEOTask* task) {
     if (Text* t = firstSpeechTxt.get()) t->SetText(task ? task->firstSpeech : std::string());
     if (Text* t = secondSpeechTxt.get()) t->SetText(task ? task->secondSpeech : std::string());
     if (Image* icon = taskIcon.get()) icon->picture = task ? task->taskIconSprite : std::string();
@@ -185,6 +190,7 @@ void CEO::SetUpCEO() {
     if (!task) return;
     ceoSetupped = true;
     taskOut_ = task;
+    ShowTaskWords(task);
     if (SceneObject* spawn = task->ceoSpawnPoint.get()) object().SetPosition(spawn->position());
     object().SetActive(true);
     if (NavAgent* agent = navMeshAgent.get()) agent->SetEnabled(true);
@@ -215,6 +221,7 @@ void CEO::ResetCEO() {
     if (NavAgent* agent = navMeshAgent.get()) agent->SetEnabled(false);
     object().SetPosition(defaultPos);
     taskOut_ = nullptr;
+    ShowTaskWords(selectedCEO_Task.get());
     if (pendingStart_) {
         pendingStart_ = false;
         Check_CEO_TaskStart();

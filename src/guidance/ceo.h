@@ -104,6 +104,7 @@ private:
     void HandPlayerBack();  // joystick and contacts back, if the guide still held them
     void HideUpgradePanel();
     void LoadSelectedTask();
+    void ShowTaskWords(const CEOTask* task);  // the bubbles' texts and icon
     Routine TalkingToPlayerRoutine();
     Routine ExplainTaskRoutine(bool smallDelay);
 

@@ -341,11 +341,14 @@ TEST_F(GuideTest, a_task_that_falls_due_while_the_guide_is_out_starts_when_the_g
     Report(1);  // "Here" is due at once, but the guide is still busy
     engine_->Step();
     EXPECT_EQ(guide().taskOut(), Find("Tasks/Lead")->GetComponent<CEOTask>());
+    // It finishes in its own words, then speaks the new task's.
+    EXPECT_EQ(Find("Guide/Bubble1/Text")->GetComponent<Text>()->text, "Sell your wood here.");
     ASSERT_TRUE(StepUntil(
         [&] { return guide().taskOut() != Find("Tasks/Lead")->GetComponent<CEOTask>(); }, 5));
     EXPECT_TRUE(guide().ceoSetupped);
     EXPECT_EQ(guide().taskOut(), Find("Tasks/Here")->GetComponent<CEOTask>());
     EXPECT_LT(Flat(guideObject().position(), {-6, 0, 0}), 0.5f);
+    EXPECT_EQ(Find("Guide/Bubble1/Text")->GetComponent<Text>()->text, "Collect it.");
 }
 
 TEST_F(GuideTest, moving_on_after_a_named_task_happens_once_however_often_the_moment_repeats) {
