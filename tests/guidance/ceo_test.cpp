@@ -1,6 +1,7 @@
 #include "guidance/ceo.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -49,7 +50,8 @@ protected:
         RegisterGameTypes();
         log::Clear();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::path(::testing::TempDir()) / ("guide_" + std::string(info->name()));
+        dir_ = fs::path(::testing::TempDir()) /
+               ("guide_" + std::to_string(getpid()) + "_" + std::string(info->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         std::ifstream in(kFixture);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -47,7 +48,8 @@ protected:
         log::Clear();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = std::filesystem::path(::testing::TempDir()) /
-               ("plots_" + std::string(info->test_suite_name()) + "_" + info->name());
+               ("plots_" + std::to_string(getpid()) + "_" + std::string(info->test_suite_name()) +
+                "_" + info->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         Open([this] {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -40,7 +41,8 @@ protected:
         log::Clear();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = std::filesystem::path(::testing::TempDir()) /
-               ("economy_" + std::string(info->test_suite_name()) + "_" + info->name());
+               ("economy_" + std::to_string(getpid()) + "_" + std::string(info->test_suite_name()) +
+                "_" + info->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         Open();
