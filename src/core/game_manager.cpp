@@ -10,6 +10,7 @@
 #include "core/save_system_manager.h"
 #include "platform/devices/particles.h"
 
+#include "platform/base/float_chars.h"
 #include "platform/base/log.h"
 #include "platform/base/time.h"
 #include "platform/scene/engine.h"
@@ -21,7 +22,7 @@ namespace {
 // A float in its shortest round-trip form: 1.5 -> "1.5", 2 -> "2".
 std::string GeneralNumber(float value) {
     char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    auto [end, ec] = FloatToChars(buf, buf + sizeof buf, value);
     return ec == std::errc() ? std::string(buf, end) : std::to_string(value);
 }
 

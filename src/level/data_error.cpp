@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "platform/base/float_chars.h"
+
 namespace tt::leveldata {
 
 void Fail(std::string pointer, std::string message) {
@@ -47,7 +49,7 @@ std::string Describe(const json& value) {
 
 json FloatToJson(float value) {
     char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    auto [end, ec] = FloatToChars(buffer, buffer + sizeof buffer, value);
     if (ec != std::errc()) return static_cast<double>(value);
     *end = '\0';
     return std::strtod(buffer, nullptr);

@@ -1,0 +1,362 @@
+// thumbtown in the browser: WebGL 2 on the page's canvas, the frame loop on
+// the browser's animation frames, touch, mouse and keys from the page, the
+// save in IndexedDB, sound through Web Audio once the player first touches.
+#include <GLES3/gl3.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "app/bot/world_view.h"
+#include "app/game_types.h"
+#include "app/web/touch_tracker.h"
+#include "core/save_system_manager.h"
+#include "level/level_list.h"
+#include "level/registry.h"
+#include "platform/base/log.h"
+#include "platform/devices/devices.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/scene_object.h"
+#include "platform/store/browser_store.h"
+#include "platform/ui/input.h"
+#include "platform/ui/ui.h"
+#include "player/player_chooser.h"
+#include "player/player_controller.h"
+#include "render/renderer.h"
+#include "render/ui_drawer.h"
+#include "render/ui_painter.h"
+
+// clang-format off
+EM_JS(void, tt_page_notice, (const char* text), {
+    if (Module.ttNotice) Module.ttNotice(UTF8ToString(text)); else console.error(UTF8ToString(text));
+});
+EM_JS(void, tt_page_fatal, (const char* text), {
+    if (Module.ttFatal) Module.ttFatal(UTF8ToString(text)); else console.error(UTF8ToString(text));
+});
+EM_JS(void, tt_page_first_frame, (), { if (Module.ttFirstFrame) Module.ttFirstFrame(); });
+EM_JS(int, tt_page_vibrate, (int ms), {
+    if (!navigator.vibrate) return 0;
+    try { navigator.vibrate(ms); } catch (e) { return 0; }
+    return 1;
+});
+// Browsers keep Web Audio suspended until the player does something; a touch
+// that ends counts as that, a touch that starts does not.
+EM_JS(void, tt_page_resume_audio, (), {
+    if (typeof AL === 'undefined' || !AL.contexts) return;
+    for (const id in AL.contexts) {
+        const c = AL.contexts[id];
+        if (c && c.audioCtx && c.audioCtx.state === 'suspended') c.audioCtx.resume();
+    }
+});
+EM_JS(int, tt_page_bench, (), { return Module.ttBench ? 1 : 0; });
+EM_JS(void, tt_page_frame_ms, (double ms), { (Module.ttFrameMs = Module.ttFrameMs || []).push(ms); });
+// clang-format on
+
+namespace tt::web {
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+constexpr const char* kFont = "/fonts/DejaVuSans-Bold.ttf";
+constexpr const char* kLevelList = "/levels/levels.json";
+// Phones report up to 3 or 4 device pixels per CSS pixel; past 2 the
+// picture hardly gains and the fill rate suffers.
+constexpr double kMaxPixelRatio = 2.0;
+// Where the character stands, so that a reload resumes on the spot; saved
+// while it walks, at most this often.
+constexpr const char* kPositionKey = "Player Position";
+constexpr double kPositionSaveSeconds = 0.5;
+
+class WebApp {
+public:
+    bool Start();
+    void Frame();
+    std::string StateJson();
+
+private:
+    void FitCanvas();
+    void Draw(int width, int height);
+    void SetPointer(PointerState p);
+    void KeepPosition();
+
+    static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* self);
+    static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* self);
+    static EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* self);
+
+    Engine engine_;
+    render::Renderer renderer_;
+    render::UiPainter painter_;
+    TouchTracker touch_;
+    bot::WorldSight sight_;
+    int width_ = 0, height_ = 0;
+    double pixelRatio_ = 1;
+    double lastTime_ = 0;
+    bool firstFrame_ = true;
+    bool mouseDown_ = false;
+    bool positionRestored_ = false;
+    Vec3 savedPosition_;
+    double positionSavedAt_ = 0;
+    bool bench_ = false;
+    double lastFrameMs_ = 0;
+};
+
+void WebApp::FitCanvas() {
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+    pixelRatio_ = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, kMaxPixelRatio);
+    const int w = std::max(1, static_cast<int>(std::lround(cssW * pixelRatio_)));
+    const int h = std::max(1, static_cast<int>(std::lround(cssH * pixelRatio_)));
+    if (w != width_ || h != height_) {
+        emscripten_set_canvas_element_size(kCanvas, w, h);
+        width_ = w;
+        height_ = h;
+    }
+    engine_.input().SetScreenSize({static_cast<float>(width_), static_cast<float>(height_)});
+}
+
+void WebApp::SetPointer(PointerState p) {
+    engine_.input().SetPointer(p.position, p.down);
+}
+
+EM_BOOL WebApp::OnTouch(int type, const EmscriptenTouchEvent* e, void* data) {
+    auto* self = static_cast<WebApp*>(data);
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) continue;
+        const Vec2 at{static_cast<float>(t.targetX * self->pixelRatio_),
+                      static_cast<float>(t.targetY * self->pixelRatio_)};
+        std::optional<PointerState> p;
+        if (type == EMSCRIPTEN_EVENT_TOUCHSTART)
+            p = self->touch_.Start(t.identifier, at);
+        else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE)
+            p = self->touch_.Move(t.identifier, at);
+        else
+            p = self->touch_.End(t.identifier, at);
+        if (p) self->SetPointer(*p);
+    }
+    if (type == EMSCRIPTEN_EVENT_TOUCHEND) tt_page_resume_audio();
+    return EM_TRUE;  // no scrolling, zooming or mouse events made up from the touch
+}
+
+EM_BOOL WebApp::OnMouse(int type, const EmscriptenMouseEvent* e, void* data) {
+    auto* self = static_cast<WebApp*>(data);
+    if (e->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
+    if (self->touch_.tracking()) return EM_TRUE;
+    const Vec2 at{static_cast<float>(e->targetX * self->pixelRatio_),
+                  static_cast<float>(e->targetY * self->pixelRatio_)};
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) self->mouseDown_ = true;
+    if (type == EMSCRIPTEN_EVENT_MOUSEUP) {
+        self->mouseDown_ = false;
+        tt_page_resume_audio();
+    }
+    self->SetPointer({at, self->mouseDown_});
+    return EM_TRUE;
+}
+
+// The key's name as the engine knows it, from the layout-independent code.
+std::string KeyName(const EmscriptenKeyboardEvent& e) {
+    const std::string code = e.code;
+    if (code.size() == 4 && code.rfind("Key", 0) == 0) return code.substr(3);
+    if (code.size() == 6 && code.rfind("Digit", 0) == 0) return code.substr(5);
+    if (code == "ShiftLeft") return "LeftShift";
+    if (code == "ShiftRight") return "RightShift";
+    if (code == "ControlLeft") return "LeftControl";
+    if (code == "ControlRight") return "RightControl";
+    return code;  // "Space", "Escape", "ArrowUp", "F3", ...
+}
+
+EM_BOOL WebApp::OnKey(int type, const EmscriptenKeyboardEvent* e, void* data) {
+    auto* self = static_cast<WebApp*>(data);
+    if (type == EMSCRIPTEN_EVENT_KEYDOWN) tt_page_resume_audio();
+    if (e->repeat) return EM_TRUE;
+    // Keys the game has no use for (reload, the browser's own) pass on.
+    return self->engine_.input().SetKeyHeld(KeyName(*e), type == EMSCRIPTEN_EVENT_KEYDOWN)
+               ? EM_TRUE
+               : EM_FALSE;
+}
+
+bool WebApp::Start() {
+    RegisterPlatformTypes();
+    RegisterGameTypes();
+    bench_ = tt_page_bench() != 0;
+
+    BrowserStoreOpen opened = OpenBrowserStore();
+    if (!opened.error.empty()) log::Error("Save: " + opened.error);  // the page shows it too
+    if (opened.damaged > 0) {
+        const std::string text = std::to_string(opened.damaged) +
+                                 " saved values had a shape this game never writes and were "
+                                 "left out";
+        log::Warning("Save: " + text);
+        tt_page_notice(text.c_str());
+    }
+    engine_.SetStore(std::move(opened.store));
+
+    DesktopDeviceOptions devices;
+    devices.dataDirectory = "/tmp";  // the SDKs' events file, in page memory
+    devices.rumble = [](int ms) { return tt_page_vibrate(ms) != 0; };
+    engine_.SetDevices(MakeDesktopDevices(devices));
+
+    EmscriptenWebGLContextAttributes attrs;
+    emscripten_webgl_init_context_attributes(&attrs);
+    attrs.majorVersion = 2;
+    attrs.minorVersion = 0;
+    attrs.alpha = EM_FALSE;
+    attrs.depth = EM_TRUE;
+    attrs.antialias = EM_FALSE;
+    attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
+        emscripten_webgl_create_context(kCanvas, &attrs);
+    if (context <= 0) {
+        tt_page_fatal("This browser cannot draw the game: it offers no WebGL 2.");
+        return false;
+    }
+    emscripten_webgl_make_context_current(context);
+    FitCanvas();
+
+    std::string error;
+    if (!renderer_.Load(kFont, &error)) {
+        tt_page_fatal(("The renderer did not start: " + error).c_str());
+        return false;
+    }
+    LevelList list = LoadLevelList(kLevelList);
+    if (!list.ok || list.files.empty()) {
+        tt_page_fatal(("The game's data did not load: " + list.error).c_str());
+        return false;
+    }
+    engine_.SetLevelLoader(MakeLevelLoader(list));
+    if (!engine_.LoadLevelNow(0)) {
+        tt_page_fatal((list.files[0] + ": the level did not load").c_str());
+        return false;
+    }
+    engine_.SetRenderCallback([this] { Draw(width_, height_); });
+
+    emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, OnTouch);
+    emscripten_set_touchmove_callback(kCanvas, this, EM_TRUE, OnTouch);
+    emscripten_set_touchend_callback(kCanvas, this, EM_TRUE, OnTouch);
+    emscripten_set_touchcancel_callback(kCanvas, this, EM_TRUE, OnTouch);
+    emscripten_set_mousedown_callback(kCanvas, this, EM_TRUE, OnMouse);
+    emscripten_set_mousemove_callback(kCanvas, this, EM_TRUE, OnMouse);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, OnMouse);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, OnKey);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, OnKey);
+    lastTime_ = emscripten_get_now();
+    return true;
+}
+
+void WebApp::Draw(int width, int height) {
+    renderer_.BeginFrame(width, height);
+    renderer_.DrawScene(engine_.scene(), render::FindCameraView(engine_.scene()),
+                        static_cast<float>(engine_.time().realtime()));
+    engine_.ui().UpdateLayout(engine_.scene(),
+                              {static_cast<float>(width), static_cast<float>(height)});
+    painter_.Begin(width, height, &renderer_.font());
+    render::DrawUiElements(engine_.ui(), renderer_, painter_);
+    renderer_.DrawUi(painter_);
+}
+
+// The game itself does not keep where the character stands; the page does,
+// so that a reload puts it back where the player left it.
+void WebApp::KeepPosition() {
+    PlayerController* pc = PlayerController::instance.get();
+    PlayerChooser* chooser = PlayerChooser::instance.get();
+    if (!pc || !chooser || !chooser->characterChosen) return;
+    KeyValueStore& store = engine_.store();
+    if (!positionRestored_) {
+        positionRestored_ = true;
+        if (store.HasKey(std::string(kPositionKey) + "_x")) {
+            savedPosition_ = SaveSystemManager::LoadField(kPositionKey, pc->object().position());
+            pc->KickPlayer(savedPosition_);
+        } else {
+            savedPosition_ = pc->object().position();
+        }
+        positionSavedAt_ = engine_.time().realtime();
+        return;
+    }
+    const double now = engine_.time().realtime();
+    if (now - positionSavedAt_ < kPositionSaveSeconds) return;
+    const Vec3 at = pc->object().position();
+    const Vec3 d = at - savedPosition_;
+    if (d.x * d.x + d.y * d.y + d.z * d.z < 1e-4f) return;
+    SaveSystemManager::SaveField(kPositionKey, at);
+    savedPosition_ = at;
+    positionSavedAt_ = now;
+}
+
+void WebApp::Frame() {
+    const double start = emscripten_get_now();
+    FitCanvas();
+    const float delta = static_cast<float>(std::clamp((start - lastTime_) / 1000.0, 0.0, 0.1));
+    lastTime_ = start;
+    engine_.Step(bench_ ? engine_.fixedStep() : delta);
+    KeepPosition();
+    if (bench_) {
+        // Reading a pixel waits until the browser has drawn the frame, so
+        // the time measured includes the drawing, not just handing it over.
+        unsigned char pixel[4];
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    }
+    lastFrameMs_ = emscripten_get_now() - start;
+    if (bench_) tt_page_frame_ms(lastFrameMs_);
+    if (firstFrame_) {
+        firstFrame_ = false;
+        tt_page_first_frame();
+    }
+}
+
+std::string WebApp::StateJson() {
+    nlohmann::json out;
+    bot::WorldView view = sight_.Look(engine_);
+    out["frame"] = engine_.time().frameCount();
+    out["level"] = engine_.currentLevel();
+    out["inGame"] = view.inGame;
+    out["choosing"] = view.choosing;
+    out["player"] = {view.player.x, view.player.y, view.player.z};
+    out["savedPlayer"] = {savedPosition_.x, savedPosition_.y, savedPosition_.z};
+    out["frameMs"] = lastFrameMs_;
+    out["size"] = {width_, height_};
+    out["pixelRatio"] = pixelRatio_;
+    out["store"] = engine_.store().backendName();
+    out["saved"] = engine_.store().IsWritten("");
+    if (PlayerChooser* chooser = PlayerChooser::instance.get()) {
+        out["characterChosen"] = chooser->characterChosen;
+        out["characterIndex"] = chooser->characterIndex;
+    }
+    // Where a tap would press each character button, in CSS pixels of the canvas.
+    nlohmann::json buttons = nlohmann::json::array();
+    for (const auto& handle : view.characterButtons) {
+        const SceneObject* button = handle.get();
+        const UiNode* node = button ? engine_.ui().NodeOf(*button) : nullptr;
+        if (!node || !button->activeInHierarchy()) {
+            buttons.push_back(nullptr);
+            continue;
+        }
+        const Vec2 c = node->screenRect.center();
+        buttons.push_back({c.x / pixelRatio_, c.y / pixelRatio_});
+    }
+    out["characterButtons"] = buttons;
+    return out.dump();
+}
+
+WebApp* gApp = nullptr;
+
+}  // namespace
+}  // namespace tt::web
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tt_web_state() {
+    static std::string text;
+    text = tt::web::gApp ? tt::web::gApp->StateJson() : "{}";
+    return text.c_str();
+}
+
+int main() {
+    static tt::web::WebApp app;
+    if (!app.Start()) return 1;
+    tt::web::gApp = &app;
+    emscripten_set_main_loop_arg([](void* a) { static_cast<tt::web::WebApp*>(a)->Frame(); }, &app,
+                                 0, EM_TRUE);
+    return 0;
+}

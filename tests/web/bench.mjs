@@ -1,0 +1,108 @@
+// The browser build's figures, in Debian's headless Chromium with its
+// software WebGL (SwiftShader):
+//   - download size: wasm, loader, page and data, raw and after brotli
+//   - first frame: milliseconds from the start of the page load to the first frame drawn
+//   - frame time at 390x844: the work of one frame (game step and drawing, waited
+//     for by reading a pixel back) while the character walks, median and 95th percentile
+//
+//   node tests/web/bench.mjs [build-web]
+import {existsSync, readFileSync} from 'node:fs';
+import {dirname, resolve} from 'node:path';
+import {fileURLToPath} from 'node:url';
+import {brotliCompressSync, constants} from 'node:zlib';
+
+import {findChromium, launch, phonePage, waitFor} from './browser.mjs';
+import {serve} from './serve.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const root = resolve(process.argv[2] || resolve(here, '../../build-web'));
+if (!existsSync(resolve(root, 'index.wasm'))) {
+    console.error(`bench: ${root} has no index.wasm; build it first (./web.sh --build-only)`);
+    process.exit(1);
+}
+const executable = findChromium();
+if (!executable) {
+    console.error('bench: no chromium on PATH (scripts/install-web-deps.sh --test installs it)');
+    process.exit(3);
+}
+
+const quantile = (values, q) => {
+    const v = [...values].sort((a, b) => a - b);
+    return v[Math.min(v.length - 1, Math.floor(q * v.length))];
+};
+const kb = (n) => (n / 1024).toFixed(0) + ' KiB';
+
+// Sizes.
+let raw = 0, packed = 0;
+const rows = [];
+for (const name of ['index.wasm', 'index.data', 'index.js', 'index.html']) {
+    const body = readFileSync(resolve(root, name));
+    const br = brotliCompressSync(body, {params: {[constants.BROTLI_PARAM_QUALITY]: 11}}).length;
+    raw += body.length;
+    packed += br;
+    rows.push(`${name} ${kb(body.length)} -> ${kb(br)}`);
+}
+const wasmData = rows.slice(0, 2);
+const wasmDataBr = ['index.wasm', 'index.data'].reduce(
+    (sum, n) => sum + brotliCompressSync(readFileSync(resolve(root, n)), {
+                          params: {[constants.BROTLI_PARAM_QUALITY]: 11}
+                      }).length,
+    0);
+console.log(
+    `bench size: wasm + data after brotli ${(wasmDataBr / 1048576).toFixed(2)} MiB ` +
+    `(goal <= 1.5 MB); everything ${kb(raw)} raw, ${kb(packed)} brotli; ${rows.join(', ')}`);
+void wasmData;
+
+const server = await serve(root);
+const browser = await launch(executable);
+try {
+    // First frame, each load in a new context (nothing cached, a new save).
+    const firsts = [];
+    for (let i = 0; i < 5; ++i) {
+        const {context, page} = await phonePage(browser, 2);
+        await page.goto(server.url);
+        await page.waitForFunction(
+            () => window.thumbtownFirstFrameMs !== undefined, null, {timeout: 30000});
+        firsts.push(await page.evaluate(() => window.thumbtownFirstFrameMs));
+        await context.close();
+    }
+    console.log(
+        `bench first frame: median ${quantile(firsts, 0.5).toFixed(0)} ms after the page ` +
+        `load began (goal <= 1000 ms); runs ${firsts.map((t) => t.toFixed(0)).join(', ')} ms`);
+
+    // Frame times while the character walks.
+    for (const scale of [1, 2]) {
+        const {context, page} = await phonePage(browser, scale);
+        await page.goto(server.url + '?bench');
+        const state = await waitFor(
+            page, 'the character choice',
+            (s) => s.inGame && s.choosing && s.characterButtons.some((b) => b), 45000);
+        const [x, y] = state.characterButtons.find((b) => b);
+        await page.touchscreen.tap(x, y);
+        await waitFor(page, 'the choice', (s) => s.characterChosen, 10000);
+        const cdp = await context.newCDPSession(page);
+        await cdp.send(
+            'Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x: 195, y: 650}]});
+        await cdp.send(
+            'Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: [{x: 215, y: 600}]});
+        await page.evaluate(() => {
+            Module.ttFrameMs = [];
+        });
+        const started = Date.now();
+        await page.waitForFunction(
+            () => Module.ttFrameMs.length >= 300, null, {timeout: 120000, polling: 200});
+        const seconds = (Date.now() - started) / 1000;
+        const ms = await page.evaluate(() => Module.ttFrameMs.slice(0, 300));
+        await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+        const size = (await page.evaluate(() => window.thumbtown.state())).size;
+        console.log(
+            `bench frame time at 390x844 CSS px, ${size[0]}x${size[1]} pixels: median ` +
+            `${quantile(ms, 0.5).toFixed(2)} ms, p95 ${quantile(ms, 0.95).toFixed(2)} ms ` +
+            `over ${ms.length} frames (${(ms.length / seconds).toFixed(0)} frames/s shown)` +
+            (scale === 1 ? ' (goal median <= 16.7 ms)' : ''));
+        await context.close();
+    }
+} finally {
+    await browser.close();
+    server.close();
+}
