@@ -73,12 +73,20 @@ try {
     });
 
     await check('dragging the joystick walks the character', async () => {
-        const before = (await page.evaluate(() => window.thumbtown.state())).player;
         const cdp = await context.newCDPSession(page);
         const box = await page.locator('#canvas').boundingBox();
         const touch = (type, points) =>
             cdp.send('Input.dispatchTouchEvent', {type, touchPoints: points});
         const at = (x, y, id = 0) => ({x: box.x + x, y: box.y + y, id});
+        // The guide comes out first and walks the character along; then the game
+        // waits for a touch to hand the joystick back, as a player sees it.
+        await waitFor(
+            page, 'the game to wait for a touch after the guide',
+            (s) => s.touchDue && !s.guideLeads, 60000);
+        await page.touchscreen.tap(box.x + 195, box.y + 700);
+        await waitFor(
+            page, 'the joystick to be handed back', (s) => !s.touchDue && !s.guideLeads, 10000);
+        const before = (await page.evaluate(() => window.thumbtown.state())).player;
         await touch('touchStart', [at(195, 650)]);
         for (let i = 1; i <= 10; ++i) {
             await touch('touchMove', [at(195 + 4 * i, 650 - 8 * i)]);

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "app/bot/guide_follower.h"
 #include "app/bot/world_view.h"
 #include "app/game_types.h"
 #include "app/web/touch_tracker.h"
@@ -92,6 +93,7 @@ private:
     render::UiPainter painter_;
     TouchTracker touch_;
     bot::WorldSight sight_;
+    bot::GuideFollower guide_;
     int width_ = 0, height_ = 0;
     double pixelRatio_ = 1;
     double lastTime_ = 0;
@@ -315,6 +317,10 @@ std::string WebApp::StateJson() {
     out["inGame"] = view.inGame;
     out["choosing"] = view.choosing;
     out["player"] = {view.player.x, view.player.y, view.player.z};
+    // While the guide leads, the game walks the character; then it waits for a touch.
+    const bot::GuideLook guide = guide_.Look(engine_);
+    out["guideLeads"] = guide.leads;
+    out["touchDue"] = guide.touchDue;
     out["savedPlayer"] = {savedPosition_.x, savedPosition_.y, savedPosition_.z};
     out["frameMs"] = lastFrameMs_;
     out["size"] = {width_, height_};
