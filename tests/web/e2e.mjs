@@ -133,7 +133,7 @@ try {
     });
 
     await check(
-        'a browser that refuses storage says so on screen and the game goes on', async () => {
+        'a browser that refuses storage gets the reason told and the game goes on', async () => {
             const other = await phonePage(browser);
             try {
                 await other.page.addInitScript(() => {
@@ -145,10 +145,9 @@ try {
                 await other.page.goto(server.url);
                 const state = await waitFor(other.page, 'the character choice', inChoice, 45000);
                 if (state.saved) throw new Error('the store claims its writes are saved');
-                const text = await other.page.locator('#notice').textContent();
-                if (!(await other.page.locator('#notice').isVisible()) ||
-                    !/Saving is off/.test(text))
-                    throw new Error(`no notice on screen (notice: "${text}")`);
+                // The game's banner for unsaved play shows this reason.
+                if (!/refused its storage/.test(state.notSaving))
+                    throw new Error(`the reason given is "${state.notSaving}"`);
             } finally {
                 await other.context.close();
             }

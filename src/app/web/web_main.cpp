@@ -327,6 +327,7 @@ std::string WebApp::StateJson() {
     out["pixelRatio"] = pixelRatio_;
     out["store"] = engine_.store().backendName();
     out["saved"] = engine_.store().IsWritten("");
+    out["notSaving"] = engine_.store().NotSavingReason();
     if (PlayerChooser* chooser = PlayerChooser::instance.get()) {
         out["characterChosen"] = chooser->characterChosen;
         out["characterIndex"] = chooser->characterIndex;

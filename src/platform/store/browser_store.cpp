@@ -87,6 +87,7 @@ public:
     }
     const char* backendName() const override { return "browser"; }
     bool IsWritten(std::string_view /*key*/) const override { return tt_save_failed() == 0; }
+    std::string NotSavingReason() const override { return TakeString(tt_save_error()); }
 
 private:
     StoreEntry& Put(std::string_view key, StoreKind kind) {

@@ -5,8 +5,9 @@
 // IndexedDB at once; the changes of one frame go in one transaction.
 //
 // A browser that refuses storage (private mode, quota, another tab holding
-// the save) never stops the game: play goes on in memory, the page says so on
-// screen, and IsWritten() answers false from then on.
+// the save) never stops the game: play goes on in memory, NotSavingReason()
+// says why (the game's banner for unsaved play shows it), and IsWritten()
+// answers false from then on.
 #pragma once
 
 #include <memory>

@@ -3,8 +3,8 @@
 // string's value being its bytes (Uint8Array) so that any byte survives.
 // Linked as a --pre-js: the whole save is read before main() runs, and
 // browser_store.cpp writes through put/remove/clear. A failure never stops
-// the game: it is kept in ttSave.error, shown through Module.ttNotice, and
-// play goes on in memory.
+// the game: it is kept in ttSave.error, which the game's banner for unsaved
+// play shows (NotSavingReason), and play goes on in memory.
 Module.ttSave = (function() {
     const DB = 'thumbtown';
     const STORE = 'save';
@@ -16,9 +16,7 @@ Module.ttSave = (function() {
         save.error = text;
         save.db = null;
         save.queue.length = 0;
-        const say = Module.ttNotice || ((t) => console.error(t));
-        say('Saving is off: ' + text +
-            '. Play goes on, but progress is lost when the page closes.');
+        console.error('Saving is off: ' + text);
     }
 
     save.kindOf = function(i) {
