@@ -5,6 +5,7 @@
 
 #include "carrying/stacker.h"
 #include "core/game_controller.h"
+#include "core/game_manager.h"
 #include "core/save_system_manager.h"
 #include "guidance/tutorial_controller.h"
 #include "houses/design_panel.h"
@@ -57,8 +58,9 @@ bool AllBuilt(const std::vector<Handle<Tile>>& tiles) {
     });
 }
 
-// The tutorial steps the stages complete, in play order.
-constexpr int kStageSteps[] = {1, 3, 5, 7, 9, 11, 14};
+// The tutorial steps of a plot's stages, in play order: those the stages
+// complete, and the fetching of wood between them.
+constexpr int kStageSteps[] = {1, 3, 4, 5, 7, 8, 9, 11, 14};
 
 }  // namespace
 
@@ -395,15 +397,26 @@ void BuildingController::OpenDesignChoosePanel(DesignPanel* designPanel) {
 // --- tutorial --------------------------------------------------------------------------
 
 bool BuildingController::TutorialGoalHolds(int step) const {
+    const GameManager* gm = GameManager::instance.get();
+    const bool carryingWood =
+        gm && std::any_of(gm->resourcesManager.woodResources.begin(),
+                          gm->resourcesManager.woodResources.end(),
+                          [](const Handle<SceneObject>& h) { return bool(h); });
     switch (step) {
         case 1:
             return dirtDestroyed;
         case 3:
             return floorBuilt;
+        // Fetching wood for the tiles: done once some is carried, or once the
+        // tiles it was for are laid (walls of bricks need none).
+        case 4:
+            return floorBuilt && (carryingWood || floorTilesBuilt);
         case 5:
             return floorTilesBuilt;
         case 7:
             return wallBuilt;
+        case 8:
+            return wallBuilt && (carryingWood || wallTilesBuilt);
         case 9:
             return wallTilesBuilt;
         case 11:

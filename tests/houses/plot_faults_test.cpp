@@ -186,7 +186,8 @@ TEST_F(PlotFaultsTest, a_tutorial_step_whose_goal_already_holds_completes_as_it_
     Restart();
     tutorial().FindActiveTutorialPoint(true);
     engine().StepFrames(3);
-    EXPECT_EQ(tutorial().activeTutorialIndex, 8);  // walls chosen: 7 passes; 8 waits for wood
+    // Walls chosen and built: 7, 8 (the material fetched) and 9 pass; 10 waits for its pad.
+    EXPECT_EQ(tutorial().activeTutorialIndex, 10);
 }
 
 }  // namespace

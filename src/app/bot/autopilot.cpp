@@ -188,6 +188,7 @@ void Autopilot::Observe() {
             Note("upgrade " + v.upgrades[i].name + " level " + std::to_string(bought[i]) + "/" +
                  std::to_string(v.upgrades[i].levels));
     boughtSeen_ = bought;
+    for (std::string& news : plots_.News(engine_)) Note(std::move(news));
     if (v.tutorialStep != tutorialSeen_) {
         Note("tutorial step " + std::to_string(v.tutorialStep));
         tutorialSeen_ = v.tutorialStep;
@@ -231,6 +232,11 @@ void Autopilot::Choose() {
     // Open furniture places come first: the money goes on boxes before the next site.
     if (furniture_.Choose(engine_, v, Now(), goal_, furnishRadius_, activity_)) {
         task_ = Task::Furnish;
+        finished_ = false;
+        return;
+    }
+    if (plots_.Choose(engine_, v, Now(), goal_, buildRadius_, activity_)) {
+        task_ = Task::Build;
         finished_ = false;
         return;
     }
@@ -314,6 +320,8 @@ bool Autopilot::TaskDone() const {
             return arrivedAt_ >= 0 || now - taskStarted_ > 2;
         case Task::Furnish:
             return furniture_.Done(engine_, v, now, arrivedAt_);
+        case Task::Build:
+            return plots_.Done(engine_, v, now, arrivedAt_);
         case Task::Visit:  // a moment there, so that a pad on the spot fires
             return (arrivedAt_ >= 0 && now - arrivedAt_ > 1.5) || now - taskStarted_ > 15;
         case Task::Upgrade: {
@@ -336,6 +344,7 @@ void Autopilot::Work() {
     if (task_ == Task::Gather) radius = kStockRadius;
     if (task_ == Task::Pay) radius = kSiteRadius;
     if (task_ == Task::Furnish) radius = furnishRadius_;
+    if (task_ == Task::Build) radius = buildRadius_;
     if (task_ == Task::Upgrade && arrivedAt_ < 0) {
         const UpgradeSight& u = v.upgrades[static_cast<size_t>(upgradeIndex_)];
         lastCount_ = u.bought;
@@ -376,6 +385,9 @@ void Autopilot::Work() {
         case Task::Upgrade:
             if (v.upgradePanelOpen && upgradeIndex_ < static_cast<int>(v.upgradeButtons.size()))
                 Click(v.upgradeButtons[static_cast<size_t>(upgradeIndex_)].get());
+            break;
+        case Task::Build:
+            if (SceneObject* button = plots_.ButtonToPress(engine_, v)) Click(button);
             break;
         case Task::StepOff:
         case Task::Furnish:

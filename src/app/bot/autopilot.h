@@ -22,6 +22,7 @@
 
 #include "app/bot/furniture_tasks.h"
 #include "app/bot/guide_follower.h"
+#include "app/bot/plot_tasks.h"
 #include "app/bot/world_view.h"
 #include "platform/base/handle.h"
 #include "platform/base/math.h"
@@ -59,7 +60,18 @@ public:
     const WorldView& lastView() const { return view_; }
 
 private:
-    enum class Task { None, Gather, Deliver, Collect, Pay, Upgrade, StepOff, Furnish, Visit };
+    enum class Task {
+        None,
+        Gather,
+        Deliver,
+        Collect,
+        Pay,
+        Upgrade,
+        StepOff,
+        Furnish,
+        Visit,
+        Build
+    };
 
     void Observe();  // milestones from what changed since the last look
     void Choose();   // the next task
@@ -97,6 +109,8 @@ private:
     bool stepOff_ = false;              // a pad did not react: leave it before trying again
     mutable FurnitureTasks furniture_;  // boxes to the furniture places; caches what it saw
     float furnishRadius_ = 0.35f;
+    mutable PlotTasks plots_;  // digging, designs and tiles of the house plots
+    float buildRadius_ = 0.3f;
 
     // Steering.
     Vec2 axes_;
