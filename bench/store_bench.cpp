@@ -34,13 +34,13 @@ public:
     void Add(Clock::duration d) {
         us_.push_back(std::chrono::duration<double, std::micro>(d).count());
     }
-    void Report(benchmark::State& state) {
+    void Report(benchmark::State& state, const std::string& prefix = "") {
         if (us_.empty()) return;
         std::sort(us_.begin(), us_.end());
         auto at = [&](double q) { return us_[static_cast<size_t>(q * (us_.size() - 1))]; };
-        state.counters["p50_us"] = at(0.5);
-        state.counters["p99_us"] = at(0.99);
-        state.counters["max_us"] = us_.back();
+        state.counters[prefix + "p50_us"] = at(0.5);
+        state.counters[prefix + "p99_us"] = at(0.99);
+        state.counters[prefix + "max_us"] = us_.back();
     }
 
 private:
@@ -48,8 +48,9 @@ private:
 };
 
 // A save file with as many keys as a played-through island has.
-std::unique_ptr<KeyValueStore> OpenFilledSave(const TempDir& dir, int keys) {
-    StoreOpenResult r = OpenSqliteStore((dir.path / "save.sqlite").string());
+std::unique_ptr<KeyValueStore> OpenFilledSave(const TempDir& dir, int keys,
+                                              SaveSync sync = SaveSync::Journal) {
+    StoreOpenResult r = OpenSqliteStore((dir.path / "save.sqlite").string(), sync);
     if (!r.error.empty()) return nullptr;
     for (int i = 0; i < keys; ++i) r.store->SetInt("house" + std::to_string(i) + "floorBuilt", 1);
     r.store->Checkpoint();
@@ -60,10 +61,16 @@ std::unique_ptr<KeyValueStore> OpenFilledSave(const TempDir& dir, int keys) {
 // an untimed 10 ms pause after every 100 saves (far more saves per frame than
 // the game makes), the gap between frames in which the store's own thread
 // checkpoints and starts the journal over.
+// Argument 0: the game's journal mode (synchronous=NORMAL); 1: every save
+// synced (synchronous=FULL), measured against it.
+SaveSync SyncOf(const benchmark::State& state) {
+    return state.range(0) == 1 ? SaveSync::EveryCommit : SaveSync::Journal;
+}
+
 void BM_SaveField_Sqlite(benchmark::State& state) {
     TempDir dir;
     Engine engine;
-    auto store = OpenFilledSave(dir, 300);
+    auto store = OpenFilledSave(dir, 300, SyncOf(state));
     if (!store) return state.SkipWithError("cannot open the save file");
     engine.SetStore(std::move(store));
     Samples samples;
@@ -78,19 +85,20 @@ void BM_SaveField_Sqlite(benchmark::State& state) {
     }
     samples.Report(state);
 }
-BENCHMARK(BM_SaveField_Sqlite)->UseManualTime();
+BENCHMARK(BM_SaveField_Sqlite)->ArgName("full")->Arg(0)->Arg(1)->UseManualTime();
 
 // As the game saves: a few keys (money, a pile, a tile) in one frame, then
 // nothing until the next frame 8 ms later. Caches are colder than in a loop.
+// frame_p50_us and frame_p99_us: the three saves of a frame together.
 void BM_SaveField_Sqlite_ThreePerFrame(benchmark::State& state) {
     TempDir dir;
     Engine engine;
-    auto store = OpenFilledSave(dir, 300);
+    auto store = OpenFilledSave(dir, 300, SyncOf(state));
     if (!store) return state.SkipWithError("cannot open the save file");
     engine.SetStore(std::move(store));
     std::vector<std::string> keys;
     for (int i = 0; i < 300; ++i) keys.push_back("house" + std::to_string(i) + "floorBuilt");
-    Samples samples;
+    Samples samples, frames;
     int32_t n = 0;
     auto nextFrame = Clock::now();
     for (auto _ : state) {
@@ -104,13 +112,20 @@ void BM_SaveField_Sqlite_ThreePerFrame(benchmark::State& state) {
             samples.Add(t);
             frame += t;
         }
+        frames.Add(frame);
         state.SetIterationTime(std::chrono::duration<double>(frame).count() / 3);
         nextFrame += std::chrono::milliseconds(8);
         std::this_thread::sleep_until(nextFrame);
     }
     samples.Report(state);
+    frames.Report(state, "frame_");
 }
-BENCHMARK(BM_SaveField_Sqlite_ThreePerFrame)->UseManualTime()->Iterations(1000);
+BENCHMARK(BM_SaveField_Sqlite_ThreePerFrame)
+    ->ArgName("full")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(1000);
 
 // What an explicit Checkpoint() costs on the caller's thread after a second of
 // money streaming: the stall that the store's own thread keeps off the frame.

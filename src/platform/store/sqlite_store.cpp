@@ -511,7 +511,7 @@ StoreOpenResult Fallback(const std::string& path, const std::string& file, const
 }
 
 // Opens a read-write connection in our journal mode; the SQLite result.
-int OpenWriter(const std::string& file, Connection& conn) {
+int OpenWriter(const std::string& file, Connection& conn, SaveSync sync) {
     int rc = sqlite3_open_v2(file.c_str(), &conn.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     if (rc != SQLITE_OK) return rc;
@@ -522,8 +522,11 @@ int OpenWriter(const std::string& file, Connection& conn) {
     if (mode != "wal") return SQLITE_CANTOPEN;
     // A commit is an append to the journal, durable once write() returned;
     // only checkpoints sync, and only the checkpointer runs them.
-    sqlite3_exec(conn.db, "PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=4194304", nullptr,
-                 nullptr, nullptr);
+    sqlite3_exec(conn.db,
+                 sync == SaveSync::EveryCommit
+                     ? "PRAGMA synchronous=FULL; PRAGMA journal_size_limit=4194304"
+                     : "PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=4194304",
+                 nullptr, nullptr, nullptr);
     sqlite3_wal_autocheckpoint(conn.db, 0);
     return SQLITE_OK;
 }
@@ -541,7 +544,7 @@ std::string WhyNotWritable(const std::string& file, const std::string& sqliteRea
 
 }  // namespace
 
-StoreOpenResult OpenSqliteStore(const std::string& path) {
+StoreOpenResult OpenSqliteStore(const std::string& path, SaveSync sync) {
     std::signal(SIGXFSZ, SIG_IGN);
     if (path.empty())
         return {MakeMemoryStore(),
@@ -625,10 +628,10 @@ StoreOpenResult OpenSqliteStore(const std::string& path) {
     // The game's connection, and the checkpointer's.
     Connection writer, background;
     sqlite3* failing = nullptr;
-    int rc = OpenWriter(file, writer);
+    int rc = OpenWriter(file, writer, sync);
     failing = writer.db;
     if (rc == SQLITE_OK) {
-        rc = OpenWriter(file, background);
+        rc = OpenWriter(file, background, sync);
         failing = background.db;
     }
     // One real write before play: a folder or file that cannot be written

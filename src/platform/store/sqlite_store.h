@@ -28,9 +28,16 @@ struct StoreOpenResult {
     std::string error;                     // empty on success; one clear line otherwise
 };
 
+// How hard each save holds on to the disk. The game uses the default; the
+// other is there to be measured against it (bench/store_bench.cpp).
+enum class SaveSync {
+    Journal,      // a save is durable once written; the checkpoints sync (synchronous=NORMAL)
+    EveryCommit,  // every save syncs the journal before it returns (synchronous=FULL)
+};
+
 // Opens or creates the save at `path`. Also makes the process ignore SIGXFSZ,
 // so that a file size limit fails a write instead of ending the game.
-StoreOpenResult OpenSqliteStore(const std::string& path);
+StoreOpenResult OpenSqliteStore(const std::string& path, SaveSync sync = SaveSync::Journal);
 std::string DefaultSavePath();  // save.sqlite in the user's data directory, created on demand
 
 }  // namespace tt
