@@ -45,6 +45,17 @@ enum class SaveKey {
     WorkshopWoodReceived,
     RentBundles,
     FirstRentGiven,
+    SettingsMusicVolume,
+    SettingsSoundVolume,
+    SettingsVibrationGap,
+    SettingsJoystickSide,
+    SettingsJoystickDeadZone,
+    SettingsJoystickSensitivity,
+    SettingsJoystickFloating,
+    SettingsReduceMotion,
+    SettingsBatterySaver,
+    SettingsTextSize,
+    DeveloperMode,
 };
 
 enum class SavedKind { Int, Float, Bool };
@@ -108,6 +119,20 @@ inline constexpr std::array kSaveKeyTable = {
                 save_keys::kMaxRentBundles},
     SaveKeyRule{SaveKey::FirstRentGiven, "{house name}firstRentGiven{construction id}",
                 SavedKind::Bool},
+    // The player's settings.
+    SaveKeyRule{SaveKey::SettingsMusicVolume, "settingsMusicVolume", SavedKind::Float, 0, 1},
+    SaveKeyRule{SaveKey::SettingsSoundVolume, "settingsSoundVolume", SavedKind::Float, 0, 1},
+    SaveKeyRule{SaveKey::SettingsVibrationGap, "settingsVibrationGap", SavedKind::Float, 0, 1},
+    SaveKeyRule{SaveKey::SettingsJoystickSide, "settingsJoystickSide", SavedKind::Int, 0, 2},
+    SaveKeyRule{SaveKey::SettingsJoystickDeadZone, "settingsJoystickDeadZone", SavedKind::Float, 0,
+                0.5},
+    SaveKeyRule{SaveKey::SettingsJoystickSensitivity, "settingsJoystickSensitivity",
+                SavedKind::Float, 0.5, 2},
+    SaveKeyRule{SaveKey::SettingsJoystickFloating, "settingsJoystickFloating", SavedKind::Bool},
+    SaveKeyRule{SaveKey::SettingsReduceMotion, "settingsReduceMotion", SavedKind::Bool},
+    SaveKeyRule{SaveKey::SettingsBatterySaver, "settingsBatterySaver", SavedKind::Bool},
+    SaveKeyRule{SaveKey::SettingsTextSize, "settingsTextSize", SavedKind::Float, 0.8, 1.5},
+    SaveKeyRule{SaveKey::DeveloperMode, "developerMode", SavedKind::Bool},
 };
 
 constexpr const SaveKeyRule& RuleOf(SaveKey id) {

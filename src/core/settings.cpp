@@ -24,20 +24,16 @@ std::vector<Handle<DeveloperOnly>>& DeveloperObjects() {
     return list;
 }
 
-// A stored float outside [low, high] (or not a number) goes back to `fallback`.
-float LoadChecked(std::string_view key, float value, float low, float high) {
-    const float stored = SaveSystemManager::LoadField(key, value);
-    if (std::isfinite(stored) && stored >= low && stored <= high) return stored;
-    const float fixed = std::clamp(std::isfinite(value) ? value : low, low, high);
-    log::Warning("Settings: the stored " + std::string(key) + " " + std::to_string(stored) +
-                 " is outside " + std::to_string(low) + ".." + std::to_string(high) + "; using " +
-                 std::to_string(fixed));
-    SaveSystemManager::SaveField(key, fixed);
-    return fixed;
-}
-
 float Clamped(float value, float low, float high) {
     return std::isfinite(value) ? std::clamp(value, low, high) : low;
+}
+
+// A stored value outside the key's range (or not a number) goes back to
+// `value`, itself held to the range.
+float LoadSetting(SaveKey rule, float value) {
+    const SaveKeyRule& r = RuleOf(rule);
+    return SaveSystemManager::LoadChecked(
+        rule, r.pattern, Clamped(value, static_cast<float>(r.min), static_cast<float>(r.max)));
 }
 
 }  // namespace
@@ -70,25 +66,23 @@ void Settings::Start() {
 }
 
 void Settings::Load() {
-    musicVolume = LoadChecked("settingsMusicVolume", musicVolume, 0, 1);
-    soundVolume = LoadChecked("settingsSoundVolume", soundVolume, 0, 1);
-    vibrationGapSeconds = LoadChecked("settingsVibrationGap", vibrationGapSeconds, 0, 1);
-    int side =
-        SaveSystemManager::LoadField("settingsJoystickSide", static_cast<int32_t>(joystickSide));
-    if (side < 0 || side > 2) {
-        log::Warning("Settings: the stored settingsJoystickSide " + std::to_string(side) +
-                     " is not 0, 1 or 2; using 0");
-        side = 0;
-        SaveSystemManager::SaveField("settingsJoystickSide", static_cast<int32_t>(side));
-    }
-    joystickSide = static_cast<JoystickSide>(side);
-    joystickDeadZone = LoadChecked("settingsJoystickDeadZone", joystickDeadZone, 0, 0.5f);
-    joystickSensitivity = LoadChecked("settingsJoystickSensitivity", joystickSensitivity, 0.5f, 2);
-    joystickFloating = SaveSystemManager::LoadField("settingsJoystickFloating", joystickFloating);
-    reduceMotion = SaveSystemManager::LoadField("settingsReduceMotion", reduceMotion);
-    batterySaver = SaveSystemManager::LoadField("settingsBatterySaver", batterySaver);
-    textSize = LoadChecked("settingsTextSize", textSize, 0.8f, 1.5f);
-    developerMode = SaveSystemManager::LoadField("developerMode", developerMode);
+    musicVolume = LoadSetting(SaveKey::SettingsMusicVolume, musicVolume);
+    soundVolume = LoadSetting(SaveKey::SettingsSoundVolume, soundVolume);
+    vibrationGapSeconds = LoadSetting(SaveKey::SettingsVibrationGap, vibrationGapSeconds);
+    const int levelSide = std::clamp(static_cast<int>(joystickSide), 0, 2);
+    joystickSide = static_cast<JoystickSide>(SaveSystemManager::LoadChecked(
+        SaveKey::SettingsJoystickSide, "settingsJoystickSide", static_cast<int32_t>(levelSide)));
+    joystickDeadZone = LoadSetting(SaveKey::SettingsJoystickDeadZone, joystickDeadZone);
+    joystickSensitivity = LoadSetting(SaveKey::SettingsJoystickSensitivity, joystickSensitivity);
+    joystickFloating = SaveSystemManager::LoadChecked(SaveKey::SettingsJoystickFloating,
+                                                      "settingsJoystickFloating", joystickFloating);
+    reduceMotion = SaveSystemManager::LoadChecked(SaveKey::SettingsReduceMotion,
+                                                  "settingsReduceMotion", reduceMotion);
+    batterySaver = SaveSystemManager::LoadChecked(SaveKey::SettingsBatterySaver,
+                                                  "settingsBatterySaver", batterySaver);
+    textSize = LoadSetting(SaveKey::SettingsTextSize, textSize);
+    developerMode =
+        SaveSystemManager::LoadChecked(SaveKey::DeveloperMode, "developerMode", developerMode);
 }
 
 void Settings::Apply() {

@@ -119,6 +119,11 @@ protected:
     Engine engine;
 };
 
+// A float inside a row's range, and none of the bad values.
+float Middle(const SaveKeyRule& rule) {
+    return static_cast<float>(rule.min + (rule.max - rule.min) / 2);
+}
+
 // The reader's default for a row, in range, and distinct from the bad values.
 struct Loaded {
     double value;
@@ -128,12 +133,12 @@ struct Loaded {
 Loaded LoadRow(const SaveKeyRule& rule, const std::string& key) {
     switch (rule.kind) {
         case SavedKind::Int: {
-            const int32_t def = static_cast<int32_t>(rule.min) + 1;
+            const int32_t def = static_cast<int32_t>(rule.min);
             const int32_t got = SaveSystemManager::LoadChecked(rule.id, key, def);
             return {double(got), got == def};
         }
         case SavedKind::Float: {
-            const float def = 5.f;
+            const float def = Middle(rule);
             const float got = SaveSystemManager::LoadChecked(rule.id, key, def);
             return {double(got), got == def};
         }
@@ -196,8 +201,9 @@ TEST_F(SaveKeysTest, values_play_can_write_load_as_they_are_without_a_warning) {
                 EXPECT_EQ(SaveSystemManager::LoadChecked(rule.id, key, 1), rule.max);
                 break;
             case SavedKind::Float:
-                engine.store().SetFloat(key, 7.5f);
-                EXPECT_EQ(SaveSystemManager::LoadChecked(rule.id, key, 5.f), 7.5f);
+                engine.store().SetFloat(key, static_cast<float>(rule.max));
+                EXPECT_EQ(SaveSystemManager::LoadChecked(rule.id, key, Middle(rule)),
+                          static_cast<float>(rule.max));
                 break;
             case SavedKind::Bool:
                 engine.store().SetInt(key, 5);  // any non-zero integer is true
