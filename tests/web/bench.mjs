@@ -71,9 +71,9 @@ try {
         `load began (goal <= 1000 ms); runs ${firsts.map((t) => t.toFixed(0)).join(', ')} ms`);
 
     // Frame times while the character walks.
-    for (const scale of [1, 2]) {
+    for (const [scale, query] of [[1, '?bench'], [2, '?bench'], [1, '?bench&passes']]) {
         const {context, page} = await phonePage(browser, scale);
-        await page.goto(server.url + '?bench');
+        await page.goto(server.url + query);
         const state = await waitFor(
             page, 'the character choice',
             (s) => s.inGame && s.choosing && s.characterButtons.some((b) => b), 45000);
@@ -93,13 +93,26 @@ try {
             () => Module.ttFrameMs.length >= 300, null, {timeout: 120000, polling: 200});
         const seconds = (Date.now() - started) / 1000;
         const ms = await page.evaluate(() => Module.ttFrameMs.slice(0, 300));
+        const parts = await page.evaluate(() => Module.ttFrameParts.slice(0, 300));
         await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
         const size = (await page.evaluate(() => window.thumbtown.state())).size;
-        console.log(
-            `bench frame time at 390x844 CSS px, ${size[0]}x${size[1]} pixels: median ` +
-            `${quantile(ms, 0.5).toFixed(2)} ms, p95 ${quantile(ms, 0.95).toFixed(2)} ms ` +
-            `over ${ms.length} frames (${(ms.length / seconds).toFixed(0)} frames/s shown)` +
-            (scale === 1 ? ' (goal median <= 16.7 ms)' : ''));
+        const median = (key) => quantile(parts.map((p) => p[key]), 0.5).toFixed(2);
+        if (query.includes('passes')) {
+            // Each pass waited for on its own: slower in all, but it shows where the time goes.
+            console.log(
+                `bench passes at ${size[0]}x${size[1]} (median ms, each waited for): ` +
+                ['gather', 'shadow', 'opaque', 'sea', 'blended', 'ui']
+                    .map((k) => `${k} ${median(k)}`)
+                    .join(', ') +
+                `; whole frame ${quantile(ms, 0.5).toFixed(2)} ms`);
+        } else {
+            console.log(
+                `bench frame time at 390x844 CSS px, ${size[0]}x${size[1]} pixels: median ` +
+                `${quantile(ms, 0.5).toFixed(2)} ms, p95 ${quantile(ms, 0.95).toFixed(2)} ms ` +
+                `over ${ms.length} frames (${(ms.length / seconds).toFixed(0)} frames/s shown); ` +
+                `of which drawing calls ${median('drawMs')} ms, waiting for the picture ` +
+                `${median('waitMs')} ms` + (scale === 1 ? ' (goal median <= 16.7 ms)' : ''));
+        }
         await context.close();
     }
 } finally {

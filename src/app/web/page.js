@@ -40,6 +40,13 @@ for (const event of ['touchend', 'pointerup', 'click', 'keydown'])
 // shows, as one object (see tt_web_state in web_main.cpp).
 window.thumbtown = {
     state: () => JSON.parse(Module.ccall('tt_web_state', 'string', [], [])),
+    // "running", "suspended" (waiting for a touch) or "none" (no sound device).
+    audio: () => {
+        if (typeof AL === 'undefined' || !AL.contexts) return 'none';
+        for (const id in AL.contexts)
+            if (AL.contexts[id] && AL.contexts[id].audioCtx) return AL.contexts[id].audioCtx.state;
+        return 'none';
+    },
     savesPending: () => Module.ttSave.pending + Module.ttSave.queue.length,
     ready: () =>
         typeof Module._tt_web_state === 'function' && window.thumbtownFirstFrameMs !== undefined,

@@ -55,7 +55,21 @@ EM_JS(void, tt_page_resume_audio, (), {
     }
 });
 EM_JS(int, tt_page_bench, (), { return Module.ttBench ? 1 : 0; });
-EM_JS(void, tt_page_frame_ms, (double ms), { (Module.ttFrameMs = Module.ttFrameMs || []).push(ms); });
+// One frame's times for the benchmark: the whole frame, the drawing calls,
+// the wait for the drawing to finish, and the renderer's passes (with ?passes).
+EM_JS(void, tt_page_frame_ms, (double ms, double drawMs, double waitMs, const float* passes), {
+    (Module.ttFrameMs = Module.ttFrameMs || []).push(ms);
+    const p = HEAPF32.subarray(passes >> 2, (passes >> 2) + 6);
+    (Module.ttFrameParts = Module.ttFrameParts || []).push({
+        drawMs, waitMs, gather: p[0], shadow: p[1], opaque: p[2], sea: p[3], blended: p[4], ui: p[5]});
+});
+// A number from the page's address (?shadows=0, ?pixelratio=1), or `fallback`.
+EM_JS(double, tt_page_query_number, (const char* name, double fallback), {
+    const value = new URLSearchParams(location.search).get(UTF8ToString(name));
+    const n = value === null ? NaN : Number(value);
+    return Number.isFinite(n) ? n : fallback;
+});
+EM_JS(int, tt_page_time_passes, (), { return new URLSearchParams(location.search).has('passes') ? 1 : 0; });
 // clang-format on
 
 namespace tt::web {
@@ -104,12 +118,14 @@ private:
     double positionSavedAt_ = 0;
     bool bench_ = false;
     double lastFrameMs_ = 0;
+    double drawMs_ = 0;
+    double maxPixelRatio_ = kMaxPixelRatio;
 };
 
 void WebApp::FitCanvas() {
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
-    pixelRatio_ = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, kMaxPixelRatio);
+    pixelRatio_ = std::min(std::max(emscripten_get_device_pixel_ratio(), 1.0), maxPixelRatio_);
     const int w = std::max(1, static_cast<int>(std::lround(cssW * pixelRatio_)));
     const int h = std::max(1, static_cast<int>(std::lround(cssH * pixelRatio_)));
     if (w != width_ || h != height_) {
@@ -185,6 +201,7 @@ bool WebApp::Start() {
     RegisterPlatformTypes();
     RegisterGameTypes();
     bench_ = tt_page_bench() != 0;
+    maxPixelRatio_ = std::clamp(tt_page_query_number("pixelratio", kMaxPixelRatio), 0.5, 4.0);
 
     BrowserStoreOpen opened = OpenBrowserStore();
     if (!opened.error.empty()) log::Error("Save: " + opened.error);  // the page shows it too
@@ -234,7 +251,18 @@ bool WebApp::Start() {
         tt_page_fatal((list.files[0] + ": the level did not load").c_str());
         return false;
     }
-    engine_.SetRenderCallback([this] { Draw(width_, height_); });
+    engine_.SetRenderCallback([this] {
+        const double start = emscripten_get_now();
+        Draw(width_, height_);
+        drawMs_ = emscripten_get_now() - start;
+    });
+    renderer_.settings().timePasses = bench_ && tt_page_time_passes() != 0;
+    // Developer settings in the address, to try what a slow phone can afford.
+    render::RenderSettings& look = renderer_.settings();
+    look.shadows = tt_page_query_number("shadows", look.shadows ? 1 : 0) != 0;
+    look.water = tt_page_query_number("water", look.water ? 1 : 0) != 0;
+    look.shadowMapSize = std::clamp(
+        static_cast<int>(tt_page_query_number("shadowmap", look.shadowMapSize)), 256, 4096);
 
     emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, OnTouch);
     emscripten_set_touchmove_callback(kCanvas, this, EM_TRUE, OnTouch);
@@ -295,14 +323,22 @@ void WebApp::Frame() {
     lastTime_ = start;
     engine_.Step(bench_ ? engine_.fixedStep() : delta);
     KeepPosition();
+    double waitMs = 0;
     if (bench_) {
         // Reading a pixel waits until the browser has drawn the frame, so
         // the time measured includes the drawing, not just handing it over.
+        const double waitStart = emscripten_get_now();
         unsigned char pixel[4];
         glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        waitMs = emscripten_get_now() - waitStart;
     }
     lastFrameMs_ = emscripten_get_now() - start;
-    if (bench_) tt_page_frame_ms(lastFrameMs_);
+    if (bench_) {
+        const render::RenderStats& st = renderer_.stats();
+        const float passes[] = {st.gatherMs, st.shadowMs,  st.opaqueMs,
+                                st.waterMs,  st.blendedMs, st.uiMs};
+        tt_page_frame_ms(lastFrameMs_, drawMs_, waitMs, passes);
+    }
     if (firstFrame_) {
         firstFrame_ = false;
         tt_page_first_frame();
