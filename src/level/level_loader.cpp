@@ -364,7 +364,30 @@ private:
         CheckUnique(*object, namePointer);
         ApplyObjectKeys(*object, node, pointer);
         AddComponents(*object, node, pointer, inTemplate, true);
-        BuildChildren(*object, node, pointer, inTemplate);
+        BuildChildren(*object, node, pointer, inTemplate, object->childCount());
+    }
+
+    // A child entry of a placement that names one of the copy's own children
+    // (and places nothing) edits that child, at any depth: one copy's fields
+    // that point outside the template are set where the copy is placed.
+    void EditCopiedChild(SceneObject& child, const json& node, const std::string& pointer,
+                         bool inTemplate) {
+        CheckKeys(node, pointer,
+                  {"name", "tag", "layer", "active", "position", "rotation", "scale", "visual",
+                   "components", "children"},
+                  "an edit of a copied child");
+        ApplyObjectKeys(child, node, pointer);
+        AddComponents(child, node, pointer, inTemplate, true);
+        BuildChildren(child, node, pointer, inTemplate, child.childCount());
+    }
+
+    static SceneObject* CopiedChildNamed(SceneObject& object, size_t copied, const json& node) {
+        if (!node.is_object() || node.contains("template")) return nullptr;
+        auto name = node.find("name");
+        if (name == node.end() || !name->is_string()) return nullptr;
+        for (size_t i = 0; i < copied && i < object.childCount(); ++i)
+            if (SceneObject* c = object.child(i); c && c->name() == *name) return c;
+        return nullptr;
     }
 
     void CheckUnique(const SceneObject& object, const std::string& pointer) const {
@@ -477,13 +500,19 @@ private:
         }
     }
 
+    // `copied`: how many of the object's first children came with its copy
+    // of a template (0 for an object that is no copy).
     void BuildChildren(SceneObject& object, const json& node, const std::string& pointer,
-                       bool inTemplate) {
+                       bool inTemplate, size_t copied = 0) {
         const json* children = Array(node, "children", pointer);
         if (!children) return;
-        for (size_t i = 0; i < children->size(); ++i)
-            BuildObject((*children)[i], Append(Append(pointer, "children"), i), &object, inTemplate,
-                        i);
+        for (size_t i = 0; i < children->size(); ++i) {
+            const std::string p = Append(Append(pointer, "children"), i);
+            if (SceneObject* own = CopiedChildNamed(object, copied, (*children)[i]))
+                EditCopiedChild(*own, (*children)[i], p, inTemplate);
+            else
+                BuildObject((*children)[i], p, &object, inTemplate, i + copied);
+        }
     }
 
     static void SetFields(const ReadContext& context, const PendingFields& p) {

@@ -292,6 +292,40 @@ TEST_F(LevelLoaderTest, templates_place_templates_and_every_copy_is_complete) {
     EXPECT_NE(scene.Find("Street/Lamp1"), nullptr) << "a part's objects may place its templates";
 }
 
+TEST_F(LevelLoaderTest, a_placement_edits_the_copied_children_it_names_and_adds_the_others) {
+    LevelLoadResult r = LoadLevelText(engine, R"({"name": "x", "templates": [
+        {"name": "Shop", "children": [
+          {"name": "Board", "components": [{"type": "Probe", "fields": {"label": "board", "count": 1}}],
+           "children": [{"name": "Pad", "components": [{"type": "Probe"}]}]}]},
+        {"name": "Street", "children": [{"name": "Corner", "template": "Shop", "children": [
+          {"name": "Board", "position": [1, 0, 0]}]}]}],
+      "objects": [
+        {"name": "House"},
+        {"name": "Shop1", "template": "Shop", "children": [
+          {"name": "Board", "position": [0, 2, 0], "components": [{"type": "Probe", "fields": {"target": "House"}}],
+           "children": [{"name": "Pad", "components": [{"type": "Probe", "fields": {"count": 8}}]},
+                        {"name": "Sign"}]},
+          {"name": "Extra"}]},
+        {"name": "Shop2", "template": "Shop"},
+        {"name": "Street1", "template": "Street"}]})",
+                                      "inline.json");
+    ASSERT_TRUE(r.ok) << r.error;
+    SceneObject* board = scene.Find("Shop1/Board");
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(scene.Find("Shop1")->childCount(), 2u) << "Board edited, Extra added";
+    EXPECT_EQ(board->localPosition(), Vec3(0, 2, 0));
+    ASSERT_EQ(board->components().size(), 1u) << "the copied Probe is edited, not doubled";
+    EXPECT_EQ(board->GetComponent<Probe>()->label, "board");
+    EXPECT_EQ(board->GetComponent<Probe>()->target.get(), scene.Find("House"));
+    EXPECT_EQ(scene.Find("Shop1/Board/Pad")->GetComponent<Probe>()->count, 8) << "at any depth";
+    EXPECT_NE(scene.Find("Shop1/Board/Sign"), nullptr);
+    EXPECT_EQ(scene.Find("Shop2/Board")->GetComponent<Probe>()->target.get(), nullptr)
+        << "other copies keep the template's values";
+    EXPECT_EQ(scene.Find("Shop2/Board/Pad")->GetComponent<Probe>()->count, 3);
+    EXPECT_EQ(scene.Find("Street1/Corner/Board")->localPosition(), Vec3(1, 0, 0))
+        << "an edit inside a template reaches its copies";
+}
+
 TEST_F(LevelLoaderTest, an_error_in_a_part_names_the_part_file_and_nothing_of_the_level_stays) {
     LevelLoadResult r = Load("part_broken.json");
     EXPECT_FALSE(r.ok);
