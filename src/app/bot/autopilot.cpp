@@ -83,6 +83,7 @@ void Autopilot::Tick() {
         return;
     }
     Observe();
+    house_.AddPadsToAvoid(engine_, view_.obstacles);
     if (view_.choosing) {
         activity_ = "choosing a character";
         const size_t i = static_cast<size_t>(std::max(0, options_.characterIndex));
@@ -229,6 +230,12 @@ void Autopilot::Choose() {
         activity_ = "stepping off the pad";
         return;
     }
+    // Finished houses come first: stepping off shows them done, tenants pay rent.
+    if (house_.Choose(engine_, v, Now(), anything ? cheapest : 0, goal_, houseRadius_, activity_)) {
+        task_ = Task::House;
+        finished_ = false;
+        return;
+    }
     // Open furniture places come first: the money goes on boxes before the next site.
     if (furniture_.Choose(engine_, v, Now(), goal_, furnishRadius_, activity_)) {
         task_ = Task::Furnish;
@@ -322,6 +329,8 @@ bool Autopilot::TaskDone() const {
             return furniture_.Done(engine_, v, now, arrivedAt_);
         case Task::Build:
             return plots_.Done(engine_, v, now, arrivedAt_);
+        case Task::House:
+            return house_.Done(engine_, v, now, arrivedAt_);
         case Task::Visit:  // a moment there, so that a pad on the spot fires
             return (arrivedAt_ >= 0 && now - arrivedAt_ > 1.5) || now - taskStarted_ > 15;
         case Task::Upgrade: {
@@ -345,17 +354,27 @@ void Autopilot::Work() {
     if (task_ == Task::Pay) radius = kSiteRadius;
     if (task_ == Task::Furnish) radius = furnishRadius_;
     if (task_ == Task::Build) radius = buildRadius_;
+    if (task_ == Task::House) radius = houseRadius_;
     if (task_ == Task::Upgrade && arrivedAt_ < 0) {
         const UpgradeSight& u = v.upgrades[static_cast<size_t>(upgradeIndex_)];
         lastCount_ = u.bought;
     }
 
-    const bool there = FlatLength(goal_ - v.player) <= radius + 0.05f;
+    // A goal on another storey than the character is reached by the block's
+    // elevator or a jump-down pad first; in the air the joystick rests.
+    const Vec3 way = house_.Route(engine_, v, goal_);
+    if (std::string ride = house_.TakeRideNote(); !ride.empty()) Note(ride);
+    const bool sameLevel = std::fabs(v.player.y - house_.LevelOf(engine_, goal_)) < 1.5f;
+    const bool there = sameLevel && FlatLength(goal_ - v.player) <= radius + 0.05f;
     if (arrivedAt_ < 0 && there) {
         arrivedAt_ = now;
         lastProgressAt_ = now;
     }
-    if (arrivedAt_ < 0 || !there) {
+    if (view_.jumping) {
+        Hold();
+    } else if (house_.riding()) {
+        Steer(way, kPadRadius);
+    } else if (arrivedAt_ < 0 || !there) {
         Steer(goal_, radius);
     } else {
         Hold();
@@ -388,6 +407,9 @@ void Autopilot::Work() {
             break;
         case Task::Build:
             if (SceneObject* button = plots_.ButtonToPress(engine_, v)) Click(button);
+            break;
+        case Task::House:
+            house_.Work(engine_, v, [this](SceneObject* button) { return Click(button); });
             break;
         case Task::StepOff:
         case Task::Furnish:

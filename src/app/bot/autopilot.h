@@ -22,6 +22,7 @@
 
 #include "app/bot/furniture_tasks.h"
 #include "app/bot/guide_follower.h"
+#include "app/bot/house_tasks.h"
 #include "app/bot/plot_tasks.h"
 #include "app/bot/world_view.h"
 #include "platform/base/handle.h"
@@ -70,7 +71,8 @@ private:
         StepOff,
         Furnish,
         Visit,
-        Build
+        Build,
+        House
     };
 
     void Observe();  // milestones from what changed since the last look
@@ -111,6 +113,8 @@ private:
     float furnishRadius_ = 0.35f;
     mutable PlotTasks plots_;  // digging, designs and tiles of the house plots
     float buildRadius_ = 0.3f;
+    mutable HouseTasks house_;  // finished houses, tenants, rent and the block's rides
+    float houseRadius_ = 0.35f;
 
     // Steering.
     Vec2 axes_;

@@ -143,6 +143,7 @@ WorldView WorldSight::Look(Engine& engine) {
 
     const ResourcesManager& ledger = gm->resourcesManager;
     view.player = pc->object().position();
+    view.jumping = pc->jumping;
     view.money = ledger.moneyCount;
     view.capacity = ledger.resourceCapacity;
     if (Stacker* back = pc->stacker.get(); back && back->collector)

@@ -78,6 +78,7 @@ struct WorldView {
     bool hasExchange = false;
     Vec3 deliveryPad, pickUpPad;
     int tutorialStep = -1;
+    bool jumping = false;         // the character is in the block's elevator jump
     std::vector<Aabb> obstacles;  // solid things to walk around, flat on the ground
 };
 
