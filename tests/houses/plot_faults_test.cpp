@@ -69,8 +69,9 @@ TEST_F(PlotFaultsTest, a_house_finished_while_no_tutorial_point_is_active_shows_
     StoreFurnishedChoice();
     store().SetInt("SofaPlace" + std::string(kPlot) + "isBuilt", 1);
     store().SetInt("TablePlace" + std::string(kPlot) + "isBuilt", 1);
-    store().SetInt("activeTutorialIndex", 17);  // no point 17 in this level: none is active
-    Restart();
+    store().SetInt("activeTutorialIndex", 17);
+    // Its point switched off: no point is active.
+    Open([this] { Find("BlockTutorial/TutorialPoint_RideTheElevator")->SetActive(false); });
     SceneObject* arrow = scene().CreateObject("Arrow");
     arrow->SetActive(false);
     GameController::instance->indicators.push_back(arrow);

@@ -20,7 +20,7 @@ namespace {
 
 constexpr uint64_t kSurveyFrames = 120;
 constexpr float kPadRadius = 0.35f;
-constexpr float kPadHalf = 0.7f;               // of a pad's square that fires when stood on
+constexpr float kPadHalf = 1.1f;               // a pad fires while the character touches its square
 constexpr float kRaised = 1.0f;                // a storey this high up is reached by the elevator
 constexpr float kDeckX = 4.4f, kDeckZ = 3.7f;  // half the walkable deck of a raised storey
 constexpr float kStepOffDistance = 4.2f;       // from the house's middle, clear of its floor
