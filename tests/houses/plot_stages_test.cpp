@@ -60,10 +60,13 @@ TEST_F(PlotStagesTest, the_plot_goes_from_dirt_to_its_furniture_places_and_store
     ASSERT_TRUE(ChooseDesign("WallPad", "WallPanel", 1));  // red bricks
     engine().StepFrames(2);
     EXPECT_EQ(Int(Key("wallBuilt")), 1);
+    EXPECT_EQ(Int(std::string(kPlot) + "archeuliWallIndex"), 1);
+    EXPECT_EQ(Int(std::string(kPlot) + "designChosenWall"), 1);
     EXPECT_EQ(Label("WallCount"), "12");
     ASSERT_TRUE(LayTiles(plot().wallTiles, "Brickyard/Building/Stock")) << plot().wallTiles.size();
     ASSERT_TRUE(StepUntil([&] { return plot().wallTilesBuilt; }, 3)) << plot().wallTiles.size();
     EXPECT_EQ(Int(Key("wallTilesBuilt")), 1);
+    EXPECT_EQ(Int("W11" + std::string(kPlot)), 1);
     EXPECT_EQ(Label("WallCount"), "hidden");
     EXPECT_TRUE(Shown(std::string(kPlot) + "/FurniturePad"));
 
@@ -71,6 +74,7 @@ TEST_F(PlotStagesTest, the_plot_goes_from_dirt_to_its_furniture_places_and_store
     engine().StepFrames(2);
     EXPECT_EQ(Int(Key("furnitureBuilt")), 1);
     EXPECT_EQ(Int(std::string(kPlot) + "archeuliFurnitureIndex"), 0);
+    EXPECT_EQ(Int(std::string(kPlot) + "designChosenFurniture"), 1);
     EXPECT_FALSE(Shown(std::string(kPlot) + "/BuildState"));
     ASSERT_EQ(plot().furnitureTiles.size(), 3u);
 
