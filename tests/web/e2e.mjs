@@ -153,6 +153,51 @@ try {
             }
         });
 
+    await check(
+        'a damaged saved value is told and left out, and a full storage is told', async () => {
+            const other = await phonePage(browser);
+            try {
+                await other.page.goto(server.url);
+                await waitFor(other.page, 'the game', (s) => s.inGame, 45000);
+                // A value of a shape the game never writes, as another program might leave it.
+                await other.page.evaluate(
+                    () => new Promise((resolve, reject) => {
+                        const open = indexedDB.open('thumbtown', 1);
+                        open.onsuccess = () => {
+                            const tx = open.result.transaction('save', 'readwrite');
+                            tx.objectStore('save').put({kind: 0, value: 'lots'}, 'moneyCount');
+                            tx.oncomplete = () => {
+                                open.result.close();
+                                resolve();
+                            };
+                            tx.onabort = () => reject(tx.error);
+                        };
+                        open.onerror = () => reject(open.error);
+                    }));
+                await other.page.reload();
+                const state = await waitFor(other.page, 'the character choice', inChoice, 45000);
+                const text = await other.page.locator('#notice').textContent();
+                if (!/left out/.test(text))
+                    throw new Error(`no notice of the damaged value ("${text}")`);
+                if (!state.saved) throw new Error('a damaged value stopped the saving');
+                // The storage fills up: the next save fails and the game says why.
+                await other.page.evaluate(() => {
+                    IDBObjectStore.prototype.put = () => {
+                        throw new DOMException('full', 'QuotaExceededError');
+                    };
+                });
+                const [x, y] = state.characterButtons.find((b) => b);
+                await other.page.touchscreen.tap(x, y);
+                const after =
+                    await waitFor(other.page, 'the failed save to be told', (s) => !s.saved, 10000);
+                if (!/storage is full/.test(after.notSaving))
+                    throw new Error(`the reason given is "${after.notSaving}"`);
+                if (!after.characterChosen) throw new Error('the game did not go on');
+            } finally {
+                await other.context.close();
+            }
+        });
+
     await check('without WebGL 2 the page explains and downloads nothing', async () => {
         const other = await phonePage(browser);
         try {

@@ -31,6 +31,12 @@ Module.ttSave = (function() {
         return -1;
     };
 
+    function writeFailed(name) {
+        fail(
+            name === 'QuotaExceededError' ? 'the browser\'s storage is full' :
+                                            'the save could not be written (' + name + ')');
+    }
+
     function flush() {
         save.flushing = false;
         if (!save.db || save.queue.length === 0) return;
@@ -39,7 +45,7 @@ Module.ttSave = (function() {
         try {
             tx = save.db.transaction(STORE, 'readwrite');
         } catch (e) {
-            fail('the browser refused to write the save (' + e.name + ')');
+            writeFailed(e.name);
             return;
         }
         const store = tx.objectStore(STORE);
@@ -53,7 +59,11 @@ Module.ttSave = (function() {
                     store.put({kind: op.kind, value: op.value}, op.key);
             }
         } catch (e) {
-            fail('the browser refused to write the save (' + e.name + ')');
+            try {
+                tx.abort();
+            } catch (ignored) {
+            }
+            writeFailed(e.name);
             return;
         }
         ++save.pending;  // transactions handed over and not yet on disk
@@ -62,10 +72,7 @@ Module.ttSave = (function() {
         };
         tx.onabort = () => {
             --save.pending;
-            const name = tx.error ? tx.error.name : 'AbortError';
-            fail(
-                name === 'QuotaExceededError' ? 'the browser\'s storage is full' :
-                                                'the save could not be written (' + name + ')');
+            writeFailed(tx.error ? tx.error.name : 'AbortError');
         };
     }
 
