@@ -10,6 +10,8 @@
 #include <set>
 #include <sstream>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "level/data_error.h"
@@ -63,38 +65,16 @@ size_t TooDeepAt(std::string_view text) {
 }
 
 // Parses, remembering the first key that appears twice in one object (the
-// parser would silently keep the last).
+// parser would silently keep the last). Events go to the plain document
+// builder: the one that takes a callback looks through the whole enclosing
+// array at the end of every object, which makes long arrays quadratic.
 class Parser {
 public:
     json Parse(std::string_view text) {
-        json::parser_callback_t callback = [this](int, json::parse_event_t event, json& parsed) {
-            switch (event) {
-                case json::parse_event_t::object_start:
-                    Count();
-                    frames_.push_back({true});
-                    break;
-                case json::parse_event_t::array_start:
-                    Count();
-                    frames_.push_back({false});
-                    break;
-                case json::parse_event_t::key: {
-                    Frame& f = frames_.back();
-                    f.key = parsed.get<std::string>();
-                    if (!f.keys.insert(f.key).second && duplicate_.empty())
-                        duplicate_ = Pointer() + ": the key " + Quote(f.key) + " appears twice";
-                    break;
-                }
-                case json::parse_event_t::value:
-                    Count();
-                    break;
-                case json::parse_event_t::object_end:
-                case json::parse_event_t::array_end:
-                    frames_.pop_back();
-                    break;
-            }
-            return true;
-        };
-        return json::parse(text.begin(), text.end(), callback);
+        json doc;
+        Events events{*this, nlohmann::detail::json_sax_dom_parser<json>(doc)};
+        json::sax_parse(text.begin(), text.end(), &events);
+        return doc;
     }
     const std::string& duplicate() const { return duplicate_; }
     // Where the value being read when the parser gave up sits: an array's
@@ -118,6 +98,42 @@ private:
     };
     void Count() {
         if (!frames_.empty() && !frames_.back().object) ++frames_.back().index;
+    }
+    // Tracks where the parser is, and hands every event on to the builder.
+    struct Events {
+        Parser& p;
+        nlohmann::detail::json_sax_dom_parser<json> dom;
+        bool null() { return p.Value(), dom.null(); }
+        bool boolean(bool v) { return p.Value(), dom.boolean(v); }
+        bool number_integer(json::number_integer_t v) { return p.Value(), dom.number_integer(v); }
+        bool number_unsigned(json::number_unsigned_t v) {
+            return p.Value(), dom.number_unsigned(v);
+        }
+        bool number_float(json::number_float_t v, const json::string_t& s) {
+            return p.Value(), dom.number_float(v, s);
+        }
+        bool string(json::string_t& v) { return p.Value(), dom.string(v); }
+        bool binary(json::binary_t& v) { return p.Value(), dom.binary(v); }
+        bool start_object(std::size_t n) { return p.Start(true), dom.start_object(n); }
+        bool start_array(std::size_t n) { return p.Start(false), dom.start_array(n); }
+        bool key(json::string_t& k) { return p.Key(k), dom.key(k); }
+        bool end_object() { return p.frames_.pop_back(), dom.end_object(); }
+        bool end_array() { return p.frames_.pop_back(), dom.end_array(); }
+        template <class Exception>
+        bool parse_error(std::size_t at, const std::string& token, const Exception& e) {
+            return dom.parse_error(at, token, e);
+        }
+    };
+    void Value() { Count(); }
+    void Start(bool object) {
+        Count();
+        frames_.push_back({object});
+    }
+    void Key(const std::string& key) {
+        Frame& f = frames_.back();
+        f.key = key;
+        if (!f.keys.insert(f.key).second && duplicate_.empty())
+            duplicate_ = Pointer() + ": the key " + Quote(f.key) + " appears twice";
     }
     std::string Pointer() const {
         std::string p;
@@ -390,23 +406,30 @@ private:
         return nullptr;
     }
 
-    void CheckUnique(const SceneObject& object, const std::string& pointer) const {
-        auto clash = [&](const SceneObject* other) {
-            return other != &object && other->name() == object.name();
-        };
-        if (SceneObject* parent = object.parent()) {
-            for (auto& c : parent->children()) {
-                if (!clash(c.get())) continue;
-                if (parent == scene_.templateRoot())
-                    Fail(pointer, "another template is already named " + Quote(object.name()));
-                Fail(pointer, "another object under " + Quote(parent->path()) +
-                                  " is already named " + Quote(object.name()));
+    // Each object is checked once its name is final. The names already taken
+    // under a parent are kept in a set, so that a level of many objects loads
+    // in time that grows with their number rather than its square.
+    void CheckUnique(const SceneObject& object, const std::string& pointer) {
+        SceneObject* parent = object.parent();
+        auto [it, first] = takenNames_.try_emplace(parent);
+        std::unordered_set<std::string>& taken = it->second;
+        if (first) {
+            // What the parent holds already (a template's copied children).
+            if (parent) {
+                for (auto& c : parent->children())
+                    if (c.get() != &object) taken.insert(c->name());
+            } else {
+                for (auto& h : made_)
+                    if (SceneObject* o = h.get(); o && o != &object && !o->parent())
+                        taken.insert(o->name());
             }
-            return;
         }
-        for (auto& h : made_)
-            if (SceneObject* o = h.get(); o && !o->parent() && clash(o))
-                Fail(pointer, "another root object is already named " + Quote(object.name()));
+        if (taken.insert(object.name()).second) return;
+        if (!parent) Fail(pointer, "another root object is already named " + Quote(object.name()));
+        if (parent == scene_.templateRoot())
+            Fail(pointer, "another template is already named " + Quote(object.name()));
+        Fail(pointer, "another object under " + Quote(parent->path()) + " is already named " +
+                          Quote(object.name()));
     }
 
     void ApplyObjectKeys(SceneObject& object, const json& node, const std::string& pointer) {
@@ -590,6 +613,7 @@ private:
     bool placingInTemplates_ = false;       // templates are being completed
     bool templatesReady_ = false;
     std::vector<Handle<SceneObject>> made_;  // roots and templates this load made
+    std::unordered_map<const SceneObject*, std::unordered_set<std::string>> takenNames_;
     struct Reservation {
         Handle<SceneObject> original;
         size_t copies;
@@ -634,6 +658,18 @@ bool ParseLevelText(std::string_view text, const std::string& fileName, json& do
     if (size_t line = TooDeepAt(text)) {
         error = fileName + ": line " + std::to_string(line) +
                 ": arrays and objects nest deeper than " + std::to_string(kMaxNesting) + " levels";
+        return false;
+    }
+    // The parser takes a NUL byte for the end of the text and would ignore
+    // whatever follows it.
+    if (const size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        const std::string_view before = text.substr(0, nul);
+        const size_t lineStart = before.rfind('\n');
+        error =
+            fileName + ": line " +
+            std::to_string(std::count(before.begin(), before.end(), '\n') + 1) + ", column " +
+            std::to_string(nul - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1) +
+            ": a NUL byte; a level file is JSON text, with nothing after the JSON";
         return false;
     }
     Parser parser;

@@ -165,6 +165,43 @@ TEST_F(LevelLoaderTest, any_nesting_depth_or_garbage_is_refused_without_crashing
     }
 }
 
+TEST_F(LevelLoaderTest, bytes_after_the_json_are_refused_with_where_they_start) {
+    const std::string level = "{\"name\": \"x\",\n \"objects\": [{\"name\": \"A\"}]}";
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {level + std::string("\0{\"objects\": 5}", 15),
+         "line 2, column 29: a NUL byte; a level file is JSON text, with nothing after the JSON"},
+        {level + std::string("\n\0", 2), "line 3, column 1: a NUL byte"},
+        {level + " {\"name\": \"y\"}", "expected end of input"},
+        {level + "x", "syntax error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        LevelLoadResult r = LoadLevelText(engine, c.text, "tail.json");
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error.rfind("tail.json: ", 0), 0u) << r.error;
+        EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+        EXPECT_TRUE(scene.roots().empty());
+    }
+    EXPECT_TRUE(LoadLevelText(engine, level + " \n\t\r\n", "blanks.json").ok)
+        << "blanks may follow";
+}
+
+TEST_F(LevelLoaderTest, a_child_added_to_a_placed_copy_may_not_take_a_name_the_template_gave) {
+    LevelLoadResult r = LoadLevelText(engine, R"({"name": "x",
+        "templates": [{"name": "Tree", "children": [{"name": "Crown"}]}],
+        "objects": [{"template": "Tree", "name": "Oak", "children": [{"name": "Crown"}]}]})",
+                                      "copy.json");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("/objects/0/children/0/name: another object under \"Oak\" is "
+                           "already named \"Crown\""),
+              std::string::npos)
+        << r.error;
+}
+
 TEST_F(LevelLoaderTest, a_good_level_builds_objects_transforms_visuals_and_components) {
     LevelLoadResult r = Load("good.json");
     ASSERT_TRUE(r.ok) << r.error;
