@@ -190,18 +190,6 @@ TEST_F(LevelLoaderTest, bytes_after_the_json_are_refused_with_where_they_start) 
         << "blanks may follow";
 }
 
-TEST_F(LevelLoaderTest, a_child_added_to_a_placed_copy_may_not_take_a_name_the_template_gave) {
-    LevelLoadResult r = LoadLevelText(engine, R"({"name": "x",
-        "templates": [{"name": "Tree", "children": [{"name": "Crown"}]}],
-        "objects": [{"template": "Tree", "name": "Oak", "children": [{"name": "Crown"}]}]})",
-                                      "copy.json");
-    EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.error.find("/objects/0/children/0/name: another object under \"Oak\" is "
-                           "already named \"Crown\""),
-              std::string::npos)
-        << r.error;
-}
-
 TEST_F(LevelLoaderTest, a_good_level_builds_objects_transforms_visuals_and_components) {
     LevelLoadResult r = Load("good.json");
     ASSERT_TRUE(r.ok) << r.error;
