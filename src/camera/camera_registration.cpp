@@ -2,6 +2,9 @@
 
 #include "camera/camera_controller.h"
 #include "camera/camera_looker.h"
+#include "camera/car_controller.h"
+#include "camera/car_nose.h"
+#include "camera/car_stop_point.h"
 #include "camera/indicator.h"
 #include "camera/orbicam_controller.h"
 #include "platform/scene/type_registration.h"
@@ -20,6 +23,15 @@ void RegisterCameraComponents() {
     AddOperation(orbicam, "StartShake", &OrbicamController::StartShakeOf);
     RegisterComponentType<Indicator>();
     RegisterComponentType<CameraLooker>();
+
+    auto& car = RegisterComponentType<CarController>();
+    AddOperation(car, "PreparingFor_GetInCar", &CarController::PreparingFor_GetInCar);
+    AddOperation(car, "CancelPreparingFor_GetInCar", &CarController::CancelPreparingFor_GetInCar);
+    AddOperation(car, "GetInCar", &CarController::GetInCar);
+    AddOperation(car, "GetOutFromCar", &CarController::GetOutFromCar);
+    auto& stop = RegisterComponentType<CarStopPoint>();
+    AddOperation(stop, "OnCarStop", &CarStopPoint::OnCarStop);
+    RegisterComponentType<CarNose>();
 }
 
 }  // namespace tt

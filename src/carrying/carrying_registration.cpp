@@ -1,9 +1,13 @@
 #include "carrying/carrying_registration.h"
 
 #include "carrying/box_seller.h"
+#include "carrying/collider_script.h"
 #include "carrying/cooldown.h"
 #include "carrying/item_giver.h"
 #include "carrying/item_receiver.h"
+#include "carrying/money_appear_effect.h"
+#include "carrying/money_pile.h"
+#include "carrying/price_box.h"
 #include "carrying/resource.h"
 #include "carrying/resource_spawner_controller.h"
 #include "carrying/stacker.h"
@@ -52,6 +56,14 @@ void RegisterCarryingComponents() {
     auto& boxSeller = RegisterComponentType<BoxSeller>();
     AddOperation(boxSeller, "ReceiveItem", &BoxSeller::ReceiveItem);
     AddOperation(boxSeller, "StopSelling", &BoxSeller::StopSelling);
+
+    auto& pile = RegisterComponentType<MoneyPile>();
+    AddOperation(pile, "Collect", &MoneyPile::Collect);
+    AddOperation(pile, "AddMoney", &MoneyPile::AddMoney);
+    RegisterComponentType<MoneyAppearEffect>();
+    auto& priceBox = RegisterComponentType<PriceBox>();
+    AddOperation(priceBox, "SetUpPricebox", &PriceBox::SetUpPricebox);
+    RegisterComponentType<ColliderScript>();
 }
 
 }  // namespace tt

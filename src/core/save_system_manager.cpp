@@ -127,6 +127,19 @@ bool SaveSystemManager::LoadChecked(SaveKey rule, std::string_view key, bool def
     return s->GetInt(key, defaultValue ? 1 : 0) != 0;
 }
 
+SaveSystemManager::SaveGroup::SaveGroup() {
+    if (KeyValueStore* s = EnabledStore()) {
+        s->BeginGroup();
+        open_ = true;
+    }
+}
+
+SaveSystemManager::SaveGroup::~SaveGroup() {
+    // The engine of the group's start: a group never outlives its frame.
+    if (!open_) return;
+    if (Engine* engine = Engine::Current()) engine->store().EndGroup();
+}
+
 void SaveSystemManager::ReportIncorrectType(std::string_view line) {
     log::Error(line);
 }

@@ -68,6 +68,20 @@ public:
 
     static void ClearAllData();  // deletes every key, even when the switch is off
 
+    // While one lives, the saves made reach the store together or not at all
+    // (a game ended in between keeps neither). For values that are only right
+    // side by side, such as money moved from one key to another.
+    class SaveGroup {
+    public:
+        SaveGroup();
+        ~SaveGroup();
+        SaveGroup(const SaveGroup&) = delete;
+        SaveGroup& operator=(const SaveGroup&) = delete;
+
+    private:
+        bool open_ = false;
+    };
+
 private:
     static void ReportIncorrectType(std::string_view line);
 };

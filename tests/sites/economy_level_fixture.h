@@ -1,5 +1,5 @@
 // The economy fixture level (tests/sites/fixtures/economy_level.json, or
-// another level of that folder named by levelFile_) played
+// another level named by levelDir_ and levelFile_) played
 // in-process on an SQLite save in a temporary directory: the walking character,
 // the HUD with the upgrade panel, two construction sites (one locked), an
 // exchange building with its two pads, an upgrade building with its pad, the
@@ -61,7 +61,7 @@ protected:
         ASSERT_TRUE(opened.error.empty()) << opened.error;
         engine_->SetStore(std::move(opened.store));
         const LevelLoadResult r = LoadLevelFile(
-            *engine_, std::string(THUMBTOWN_SOURCE_DIR) + "/tests/sites/fixtures/" + levelFile_);
+            *engine_, std::string(THUMBTOWN_SOURCE_DIR) + "/" + levelDir_ + levelFile_);
         ASSERT_TRUE(r.ok) << r.error;
         if (before) before();
         engine_->Step();
@@ -137,7 +137,8 @@ protected:
         return n;
     }
 
-    std::string levelFile_ = "economy_level.json";  // under tests/sites/fixtures
+    std::string levelFile_ = "economy_level.json";  // under levelDir_
+    std::string levelDir_ = "tests/sites/fixtures/";  // from the source folder
     std::filesystem::path dir_;
     std::unique_ptr<Engine> engine_;
 };

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "platform/base/data_dir.h"
 #include "platform/base/log.h"
@@ -109,6 +110,37 @@ public:
     }
 
     const char* backendName() const override { return "sqlite"; }
+
+    // One transaction for the group's writes, with the checkpointer kept off
+    // the file meanwhile. A group that cannot begin writes as usual, each
+    // value on its own.
+    void BeginGroup() override {
+        if (groupDepth_++ > 0) return;
+        if (checkpointer_) groupHold_ = std::unique_lock<std::mutex>(checkpointer_->writeLock());
+        groupOpen_ = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!groupOpen_) groupHold_ = {};
+        groupKeys_.clear();
+        groupFailed_ = false;
+    }
+    void EndGroup() override {
+        if (groupDepth_ == 0 || --groupDepth_ > 0) return;
+        if (!groupOpen_) return;
+        groupOpen_ = false;
+        // One failed write undoes the others: a part of the group is worse than none.
+        const bool ok =
+            !groupFailed_ && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!ok) {
+            if (!groupFailed_) lastReason_ = Reason(db_, sqlite3_errcode(db_), errno);
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        groupHold_ = {};
+        if (ok) return;
+        // Kept in memory and written again together by the next retry.
+        for (const std::string& key : groupKeys_) unsaved_.emplace(key);
+        groupKeys_.clear();
+        ReportFailure("writing a group of values");
+    }
+
     bool IsWritten(std::string_view key) const override {
         return !unsavedDeleteAll_ && unsaved_.find(key) == unsaved_.end();
     }
@@ -190,12 +222,16 @@ private:
 
     // See SqliteCheckpointer::writeLock(); one hold covers a retry's batch.
     std::unique_lock<std::mutex> HoldWrites() {
-        if (!checkpointer_ || inBatch_) return {};
+        if (!checkpointer_ || inBatch_ || groupOpen_) return {};
         return std::unique_lock<std::mutex>(checkpointer_->writeLock());
     }
 
     // Bookkeeping after each write of `key` (empty for DeleteAll).
     void AfterWrite(std::string_view key, bool ok) {
+        if (groupOpen_) {
+            groupKeys_.emplace_back(key);
+            groupFailed_ = groupFailed_ || !ok;
+        }
         if (!ok) {
             unsaved_.emplace(key);
             ReportFailure("writing \"" + std::string(key) + "\"");
@@ -209,7 +245,7 @@ private:
                 ReportFailure("moving its journal into the file");
             }
         }
-        if (failures_ == 0) return;
+        if (failures_ == 0 || groupOpen_) return;
         if (!unsaved_.empty() || unsavedDeleteAll_) {
             const auto now = std::chrono::steady_clock::now();
             if (now - lastRetry_ >= kRetryInterval) {
@@ -247,7 +283,7 @@ private:
     // Writes what failed before, in one transaction, so the file catches up
     // with the game once the disk has room again.
     void RetryUnsaved() {
-        if (unsaved_.empty() && !unsavedDeleteAll_) return;
+        if ((unsaved_.empty() && !unsavedDeleteAll_) || groupOpen_) return;
         std::unique_lock<std::mutex> held = HoldWrites();
         inBatch_ = true;
         struct EndBatch {
@@ -292,6 +328,11 @@ private:
     std::set<std::string, std::less<>> unsaved_;  // keys whose last write failed
     bool unsavedDeleteAll_ = false;               // the last DeleteAll failed
     bool inBatch_ = false;                        // RetryUnsaved holds the write lock
+    int groupDepth_ = 0;                          // open BeginGroup calls
+    bool groupOpen_ = false;                      // the outermost group's transaction is open
+    std::unique_lock<std::mutex> groupHold_;      // the write lock, held by an open group
+    std::vector<std::string> groupKeys_;          // keys written in the open group
+    bool groupFailed_ = false;                    // a write of the open group failed
     Statement upsert_, delete_, deleteAll_;
     std::string lastReason_;  // why the last failed write failed
     size_t failures_ = 0;

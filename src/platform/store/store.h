@@ -70,6 +70,12 @@ public:
     // what the game set since that the file did not hold), and saves into it
     // from now on. Empty on success; otherwise why not, and nothing changed.
     virtual std::string StartNewSave() { return "there is no save file to replace"; }
+    // Writes between BeginGroup and EndGroup reach the file together or not at
+    // all, for values that are only right side by side (money moved from one
+    // key to another). Groups nest; the outermost EndGroup writes. A group
+    // whose write fails keeps its values in memory and retries them together.
+    virtual void BeginGroup() {}
+    virtual void EndGroup() {}
 };
 
 std::unique_ptr<KeyValueStore> MakeMemoryStore();
