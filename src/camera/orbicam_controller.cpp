@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "platform/base/log.h"
 #include "platform/camera/virtual_camera.h"
+#include "platform/scene/engine.h"
 #include "platform/scene/scene_object.h"
 
 namespace tt {
@@ -102,6 +103,10 @@ void OrbicamController::CameraTransitionToCommonCMHelper(SceneObject* target,
     transition_ = StartRoutine(CameraTransition(transitionSeconds));
 }
 
+bool OrbicamController::ShowingShot() const {
+    return camTransitionInProgress && engine().time().realtime() < shotEndsAt_;
+}
+
 Routine OrbicamController::CameraTransition(float transitionSeconds) {
     while (true) {
         // Places destroyed while they waited are passed over without a shot.
@@ -112,6 +117,7 @@ Routine OrbicamController::CameraTransition(float transitionSeconds) {
             co_return;
         }
         ChangeCameraToCommonTarget(targetesList.front().get(), 0);
+        shotEndsAt_ = engine().time().realtime() + transitionSeconds;
         co_await WaitRealSeconds(transitionSeconds);
         RemoveCameraFromTarget(0);
         if (!targetesList.empty()) targetesList.erase(targetesList.begin());

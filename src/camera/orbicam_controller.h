@@ -48,6 +48,9 @@ public:
     // Queues a shot of `target`'s pose held for `transitionSeconds` (real time);
     // a shot queued while a run plays keeps the running call's hold time.
     void CameraTransitionToCommonCMHelper(SceneObject* target, float transitionSeconds);
+    // A shot of a place holds the screen: the carrier is out of sight, so its
+    // steering waits (the blend back counts as seen again).
+    bool ShowingShot() const;
     // After `_waitSeconds` of real time: the common camera at `target`'s pose, live.
     void ChangeCameraToCommonTarget(SceneObject* target, float _waitSeconds);
     // After `_waitSeconds` of real time: the active helper's camera live again.
@@ -69,6 +72,7 @@ private:
     void SetMainPriorities(VirtualCamera* live);  // 1 for `live`, 0 for every other
 
     RoutineHandle transition_;
+    double shotEndsAt_ = -1;  // real seconds; a time, not a flag, so a cut-off run frees the input
 };
 
 }  // namespace tt

@@ -111,6 +111,8 @@ void ItemReceiver::Arrive(SceneObject* box) {
     if (SceneObject* m = mesh.get())
         GameController::CircScaleTween(*m, Vec3::One(), 0.8f, Ease::InCirc);
     if (GameManager* gm = GameManager::instance.get()) {
+        gm->audioManager.PlayIfListed("drop");
+        gm->hapticManager.PlayHapticIfListed("Drop");
         ResourcesManager& ledger = gm->resourcesManager;
         ledger.UpdateResourceCount(-1, kBoxIndex);
         const Resource* resource = box ? box->GetComponent<Resource>() : nullptr;

@@ -74,6 +74,7 @@ Routine TrashCan::TrashRoutine() {
 void TrashCan::Arrive(SceneObject* item, int resourceIndex, bool countsAsCarried) {
     if (GameManager* gm = GameManager::instance.get()) {
         gm->hapticManager.PlayHaptic("Building");
+        gm->audioManager.PlayIfListed("drop");
         ResourcesManager& ledger = gm->resourcesManager;
         ledger.UpdateResourceCount(-1, resourceIndex);
         if (countsAsCarried) ledger.resourceCount = std::max(0, ledger.resourceCount - 1);

@@ -83,6 +83,7 @@ void GameManager::Upgrade_0() {
     UpgradeStats* stats = NextUpgradeLevel(0, "Upgrade_0");
     if (!stats) return;
     hapticManager.PlayHaptic("Building");
+    audioManager.PlayIfListed("upgrade");
     movementManager.playerMoveSpeed += stats->nextValue();
     movementManager.defaultSpeed = movementManager.playerMoveSpeed;
     stats->upgradeIndex += 1;
@@ -94,6 +95,7 @@ void GameManager::Upgrade_1() {
     UpgradeStats* stats = NextUpgradeLevel(1, "Upgrade_1");
     if (!stats) return;
     hapticManager.PlayHaptic("Building");
+    audioManager.PlayIfListed("upgrade");
     resourcesManager.resourceCapacity =
         SaturatedAdd(resourcesManager.resourceCapacity, SaturatedInt(stats->nextValue()));
     stats->upgradeIndex += 1;

@@ -115,6 +115,15 @@ void AudioManager::PlayAudio(const std::string& soundName, float pitchScale) {
     }
 }
 
+void AudioManager::PlayIfListed(const std::string& soundName, float pitchScale) {
+    for (const Sound& s : sounds)
+        if (s.name == soundName) {
+            // A level loaded without its manager started (a bare test scene) has no sources.
+            if (s.source) PlayAudio(soundName, pitchScale);
+            return;
+        }
+}
+
 void AudioManager::StopAudio(const std::string& soundName) {
     Sound* s = FindSound(soundName);
     if (s && s->source) s->source->Stop();

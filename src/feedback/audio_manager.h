@@ -46,6 +46,9 @@ struct AudioManager {
     void SetupSources();  // one source per sound on GameManager's object, then the music
     void PlayAudio(const std::string& soundName);                    // by the sound's play mode
     void PlayAudio(const std::string& soundName, float pitchScale);  // ... at a changed pitch
+    // An action's sound: as PlayAudio, but a level that lists no such sound
+    // (a test level, a level without action sounds) stays silent without a warning.
+    void PlayIfListed(const std::string& soundName, float pitchScale = 1.0f);
     void StopAudio(const std::string& soundName);
     void ToggleMusic();                               // mutes or restores the music
     void ToggleSounds();                              // mutes or restores every other sound

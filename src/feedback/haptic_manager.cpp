@@ -35,6 +35,11 @@ void HapticManager::PlayHaptic(const std::string& hapticName) {
     log::Warning("Haptic " + hapticName + " not found!");
 }
 
+void HapticManager::PlayHapticIfListed(const std::string& hapticName) {
+    for (const Haptic& h : haptics)
+        if (h.name == hapticName) return PlayHaptic(hapticName);
+}
+
 void HapticManager::SetUpHaptics() {
     hapticsEnabled =
         SaveSystemManager::LoadChecked(SaveKey::HapticsEnabled, "hapticsEnabled", hapticsEnabled);

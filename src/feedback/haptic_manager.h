@@ -23,6 +23,9 @@ struct HapticManager {
     float minGapSeconds = 0;  // the player's least time between two vibrations (not level data)
 
     void PlayHaptic(const std::string& hapticName);  // nothing at all while switched off
+    // An action's vibration: as PlayHaptic, but a level that lists no such
+    // haptic stays still without a warning (action vibrations are optional).
+    void PlayHapticIfListed(const std::string& hapticName);
     void SetUpHaptics();      // reads the switch back from the store and shows its face on the HUD
     void DisableVibration();  // flips the switch for this run only: not saved, not shown
 

@@ -3,6 +3,7 @@
 #include "core/calc_utils.h"
 #include "core/game_manager.h"
 #include "core/save_system_manager.h"
+#include "core/settings.h"
 #include "platform/base/log.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/scene_object.h"
@@ -20,6 +21,27 @@ void InGamePanel::Reflect(FieldVisitor& v) {
     Field(v, "vibrationOnObj", vibrationOnObj);
     Field(v, "vibrationOffObj", vibrationOffObj);
     Field(v, "debugPanel", debugPanel);
+    Field(v, "bannerObj", bannerObj);
+    Field(v, "bannerTxt", bannerTxt);
+    Field(v, "bannerSeconds", bannerSeconds);
+}
+
+void InGamePanel::ShowBanner(const std::string& text) {
+    SceneObject* banner = bannerObj.get();
+    if (!banner) return;
+    if (Text* label = bannerTxt.get()) label->SetText(text);
+    banner->SetActive(true);
+    TweenManager& tweens = engine().tweens();
+    tweens.Kill(*banner);
+    banner->SetLocalScale(Vec3::One());
+    if (!Settings::ReduceMotion()) tweens.PunchScale(*banner, {0.35f, 0.35f, 0.35f}, 0.45f, 8, 1);
+    StopRoutine(banner_);
+    banner_ = StartRoutine(HideBannerLater());
+}
+
+Routine InGamePanel::HideBannerLater() {
+    co_await WaitRealSeconds(bannerSeconds);
+    if (SceneObject* banner = bannerObj.get()) banner->SetActive(false);
 }
 
 // Money streams change the count many times a second: a punch already

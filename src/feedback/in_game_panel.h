@@ -13,9 +13,11 @@
 
 #include "feedback/material_hud_box.h"
 #include "platform/base/handle.h"
+#include "platform/routines/routine.h"
 #include "platform/scene/component.h"
 #include "platform/scene/reflection.h"
 #include "platform/ui/joystick.h"
+#include "platform/ui/ui_elements.h"
 
 namespace tt {
 
@@ -33,6 +35,9 @@ public:
     Handle<SceneObject> vibrationOnObj;   // face of the switch while vibration is on
     Handle<SceneObject> vibrationOffObj;  // face of the switch while vibration is off
     Handle<SceneObject> debugPanel;       // the testing buttons
+    Handle<SceneObject> bannerObj;        // a moment's headline ("Workshop built!"); hidden at rest
+    Handle<Text> bannerTxt;               // its words
+    float bannerSeconds = 2;              // real seconds a banner stays up
 
     // Counters, driven by the ledger.
     void UpdateMoneyCountTxt(int _value);                        // short form ("1.23K") and a punch
@@ -45,11 +50,16 @@ public:
     void ResetProgress();  // empties the store; the running game keeps what it has
 
     void SetVibrationIcon(bool enabled);  // shows the face that matches `enabled`
+    // Shows `text` on the banner for bannerSeconds; a new banner replaces one still up.
+    void ShowBanner(const std::string& text);
 
     void Reflect(FieldVisitor& v) override;
 
 private:
     void ShowCount(MaterialHudBox& box, const std::string& text);
+    Routine HideBannerLater();
+
+    RoutineHandle banner_;
 };
 
 }  // namespace tt

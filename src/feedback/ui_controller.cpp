@@ -1,19 +1,30 @@
 #include "feedback/ui_controller.h"
 
+#include "core/game_manager.h"
 #include "core/service_slot.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/scene_object.h"
 #include "platform/ui/input.h"
+#include "platform/ui/ui.h"
 
 namespace tt {
 
 void UIController::Awake() {
     instance = this;
     ServiceSlot<LedgerDisplay>::Set(*this, *this);
+    engine().ui().clickFeedback = [] {
+        if (GameManager* gm = GameManager::instance.get()) {
+            gm->audioManager.PlayIfListed("click");
+            gm->hapticManager.PlayHapticIfListed("Click");
+        }
+    };
 }
 
 void UIController::OnDestroy() {
-    if (instance.get() == this) instance.reset();
+    if (instance.get() == this) {
+        instance.reset();
+        engine().ui().clickFeedback = nullptr;
+    }
     ServiceSlot<LedgerDisplay>::Clear(*this);
 }
 

@@ -36,4 +36,10 @@ SceneObject* VFX_Manager::SpawnVfx(const std::string& vfxName, Vec3 spawnPositio
     return nullptr;
 }
 
+bool VFX_Manager::Has(const std::string& vfxName) const {
+    for (const VFX& v : VFX_Effects)
+        if (v.name == vfxName) return true;
+    return false;
+}
+
 }  // namespace tt

@@ -29,6 +29,8 @@ struct VFX_Manager {
     SceneObject* SpawnVfx(const std::string& vfxName, Vec3 spawnPosition,
                           Vec3 spawnRotation);  // Euler degrees
 
+    bool Has(const std::string& vfxName) const;  // an entry by that name, with or without template
+
     void Reflect(FieldVisitor& v);
 };
 

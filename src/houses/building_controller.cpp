@@ -58,6 +58,15 @@ bool AllBuilt(const std::vector<Handle<Tile>>& tiles) {
     });
 }
 
+// A stage finished in front of the player is heard and felt; one found done
+// in the store at start is not.
+void CelebrateStage(const char* soundName) {
+    if (GameManager* gm = GameManager::instance.get()) {
+        gm->audioManager.PlayIfListed(soundName);
+        gm->hapticManager.PlayHapticIfListed("Success");
+    }
+}
+
 // The tutorial steps of a plot's stages, in play order: those the stages
 // complete, and the fetching of wood between them.
 constexpr int kStageSteps[] = {1, 3, 4, 5, 7, 8, 9, 11, 14};
@@ -267,6 +276,7 @@ Routine BuildingController::DirtTileBuildChecker() {
     SetActive(dirts, false);
     if (!furnitureChosen) SetActive(buildStateObj, true);
     CompleteTutorialStep(1);
+    if (!dugBefore) CelebrateStage("stage");
     if (!dugBefore) {
         if (PlayerController* player = PlayerController::instance.get()) {
             SetActive(player->drill, false);
@@ -295,6 +305,8 @@ Routine BuildingController::FloorTileBuildChecker() {
 Routine BuildingController::FloorTileBuildCheckerVol2() {
     co_await WaitUntil([this] { return !floorTiles.empty(); });
     co_await WaitUntil([this] { return IsBuildableWalls(floorTiles); });
+    if (!SaveSystemManager::LoadChecked(SaveKey::HouseStageDone, PlotKey("floorTilesBuilt"), false))
+        CelebrateStage("stage");
     floorTilesBuilt = true;
     SetActive(wallPlot, true);
     SaveFlag("floorTilesBuilt", true);
@@ -314,6 +326,8 @@ Routine BuildingController::WallTileBuildChecker() {
 Routine BuildingController::WallTileBuildCheckerVol2() {
     co_await WaitUntil([this] { return !wallTiles.empty(); });
     co_await WaitUntil([this] { return IsBuildableWalls(wallTiles); });
+    if (!SaveSystemManager::LoadChecked(SaveKey::HouseStageDone, PlotKey("wallTilesBuilt"), false))
+        CelebrateStage("stage");
     wallTilesBuilt = true;
     SetActive(furniturePlot, true);
     SaveFlag("wallTilesBuilt", true);
@@ -336,6 +350,7 @@ Routine BuildingController::FurnitureTileBuildChecker() {
 Routine BuildingController::FurnitureTileBuildCheckerVol2() {
     co_await WaitUntil([this] { return !furnitureTiles.empty(); });
     co_await WaitUntil([this] { return IsBuildableFurnitures(furnitureTiles); });
+    CelebrateStage("houseDone");  // the routine runs only for a house not yet finished
     furnitureTilesBuilt = true;
     SaveFlag("furnitureTilesBuilt", true);
     houseBuilt = true;

@@ -190,6 +190,7 @@ void BuildingController::SendBundleToPlayer(SceneObject& bundle, SceneObject& pl
             if (house) house->rentBundlesInFlight_ = std::max(0, house->rentBundlesInFlight_ - 1);
             if (GameManager* gm = GameManager::instance.get()) {
                 gm->hapticManager.PlayHaptic("MoneyPickUp");
+                gm->audioManager.PlayIfListed("collect");
                 if (house) gm->resourcesManager.UpdateMoneyCount(house->rentPrice);
             }
             if (house) house->SaveRentPile();

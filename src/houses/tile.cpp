@@ -135,6 +135,7 @@ void Tile::Interact() {
 void Tile::Dig() {
     GameManager* gm = GameManager::instance.get();
     if (gm) gm->hapticManager.PlayHaptic("Building");
+    if (gm) gm->audioManager.PlayIfListed("tile");
     BuildingController* owner = OwnerThreeLevelsUp();
     destroyable = false;
     if (!owner) {
@@ -182,6 +183,7 @@ void Tile::Lay() {
     if (requiresResource == "Wood" && TakeLatest(0, kWoodFlight)) miigo = true;
     if (requiresResource == "Brick" && TakeLatest(2, kBrickFlight)) miigo = true;
     if (!miigo) return;
+    gm->audioManager.PlayIfListed("tile");
 
     RemoveFromOwnerList();
     BuildingController* owner = ownerBuilding.get();

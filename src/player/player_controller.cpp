@@ -169,6 +169,7 @@ void PlayerController::OnEnterResource(SceneObject& item, PickUp kind) {
     auto* resource = item.GetComponent<Resource>();
     if (!resource) return;
     gm->hapticManager.PlayHaptic("Building");
+    gm->audioManager.PlayIfListed("pickUp");
     if (kind == PickUp::Brick) AddOnce(ledger.brickResources, item);
     if (kind == PickUp::Wood) AddOnce(ledger.woodResources, item);
     resource->OnEnter_Resource(stack.get());

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "camera/orbicam_controller.h"
 #include "core/game_controller.h"
 #include "core/game_manager.h"
 #include "feedback/ui_controller.h"
@@ -87,6 +88,10 @@ void PlayerMovement::Update() {
 }
 
 Vec2 PlayerMovement::JoystickAxes() const {
+    // No walking on blind while the camera shows another place.
+    if (const OrbicamController* cams = OrbicamController::instance.get();
+        cams && cams->ShowingShot())
+        return {};
     if (UIController::instance && UIController::instance->inGamePanel &&
         UIController::instance->inGamePanel->joystick)
         return UIController::instance->inGamePanel->joystick->Direction();

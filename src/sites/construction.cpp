@@ -9,6 +9,9 @@
 #include "core/game_controller.h"
 #include "core/game_manager.h"
 #include "core/save_system_manager.h"
+#include "core/settings.h"
+#include "feedback/in_game_panel.h"
+#include "feedback/ui_controller.h"
 #include "guidance/tutorial_controller.h"
 #include "platform/base/log.h"
 #include "platform/camera/virtual_camera.h"
@@ -200,6 +203,11 @@ void Construction::AddMoneyToConstruction(int value, Vec3 moneySpawnPoint) {
 
     constructionHaveItems += amount;
     SaveSystemManager::SaveField(HaveItemsKey(), static_cast<int32_t>(constructionHaveItems));
+    // The tick climbs an octave as the site fills, so the ear hears how near it is.
+    if (amount > 0) {
+        gm->audioManager.PlayIfListed("pay", 1.0f + paidFraction());
+        gm->hapticManager.PlayHapticIfListed("Pay");
+    }
     UpdatePriceTxt();
     StopRoutine(checkOnFinishHandle);
     checkOnFinishHandle = StartRoutine(CheckOnFinishRoutine());
@@ -292,6 +300,20 @@ void Construction::UpdatePriceTxt() {
 
 // --- built -------------------------------------------------------------------
 
+// The moment a site is built: a burst where it stands, a fanfare, a buzz and
+// a banner naming it.
+void Construction::CelebrateBuilt() {
+    const Vec3 at = builtObject ? builtObject->position() : object().position();
+    if (GameManager* gm = GameManager::instance.get()) {
+        gm->audioManager.PlayIfListed("built");
+        gm->hapticManager.PlayHapticIfListed("Success");
+        if (gm->VFX_Manager.Has("BuiltBurst")) gm->VFX_Manager.SpawnVfx("BuiltBurst", at);
+    }
+    if (UIController* ui = UIController::instance.get())
+        if (InGamePanel* hud = ui->inGamePanel.get())
+            hud->ShowBanner(islandName.empty() ? std::string("Built!") : islandName + " built!");
+}
+
 void Construction::CheckOnFinishConstruction(bool withSaveSystem) {
     if (constructionHaveItems < constructionPrice) return;
 
@@ -305,8 +327,11 @@ void Construction::CheckOnFinishConstruction(bool withSaveSystem) {
 
     if (!withSaveSystem) {
         TweenManager& tweens = engine().tweens();
-        if (makePunchOnBuilt && builtObject)
-            tweens.PunchScale(*builtObject, {0.3f, 0.3f, 0.3f}, 0.5f, 10, 1);
+        if (makePunchOnBuilt && builtObject) {
+            const float punch = Settings::MotionScaled(1.3f) - 1;
+            tweens.PunchScale(*builtObject, {punch, punch, punch}, 0.5f, 10, 1);
+        }
+        CelebrateBuilt();
         OrbicamController* cams = OrbicamController::instance.get();
         if (makeCameraTransition && cams)
             cams->CameraTransitionToCommonCMHelper(commonCM_Trans.get(), cmTransitionSeconds);

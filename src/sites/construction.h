@@ -92,6 +92,7 @@ public:
 
 private:
     Routine CheckOnFinishRoutine();
+    void CelebrateBuilt();
     void LaunchMoneyBundle(SceneObject& bundleTemplate, Vec3 start);
     Vec3 BundleStart(Vec3 moneySpawnPoint) const;  // 1.5 above the active carrier
     std::string ParentName() const;

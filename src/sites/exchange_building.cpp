@@ -217,6 +217,10 @@ Routine ExchangeBuilding::StartExchangingRoutine() {
         }
         if (ParticleEffect* particle = onMaterialReceiveParticle.get())
             if (!particle->isPlaying()) particle->Play();
+        if (GameManager* gm = GameManager::instance.get()) {
+            gm->audioManager.PlayIfListed("sell");
+            gm->hapticManager.PlayHapticIfListed("Drop");
+        }
         TweenManager& tweens = engine().tweens();
         if (SceneObject* mesh = meshTrans.get())
             if (!tweens.IsTweening(*mesh))
@@ -262,6 +266,7 @@ void ExchangeBuilding::ReceiveResource(SceneObject* recourceTrans, int _resource
 
     GameManager* gm = GameManager::instance.get();
     if (!gm) return;
+    gm->audioManager.PlayIfListed("drop");
     ResourcesManager& ledger = gm->resourcesManager;
     ledger.UpdateResourceCount(-1, _resourceIndex);
     ledger.resourceCount = std::max(0, ledger.resourceCount - 1);
@@ -334,6 +339,7 @@ void ExchangeBuilding::SendBundleToPlayer(SceneObject& bundle, SceneObject& play
                 if (ParticleEffect* particle = p->moneyPickUpParticle.get()) particle->Play();
             if (GameManager* gm = GameManager::instance.get()) {
                 gm->hapticManager.PlayHaptic("MoneyPickUp");
+                gm->audioManager.PlayIfListed("collect");
                 gm->resourcesManager.UpdateMoneyCount(1);
             }
             if (ExchangeBuilding* building = self.get()) building->SavePileCount();

@@ -60,6 +60,33 @@ std::vector<AudioClip> BuiltInClips() {
     clips.push_back({"error",
                      {Tone(Waveform::Square, 0, 0.12f, 220, 0.3f),
                       Tone(Waveform::Square, 0.15f, 0.2f, 180, 0.3f, 0, 0.08f)}});
+    // Action sounds: short, distinct in pitch and colour, so that a burst of
+    // one action stays readable over another.
+    clips.push_back({"drop",
+                     {Tone(Waveform::Sine, 0, 0.06f, 260, 0.7f, 110, 0.05f),
+                      Tone(Waveform::Noise, 0, 0.02f, 0, 0.2f, 0, 0.03f)}});
+    clips.push_back({"sell",
+                     {Tone(Waveform::Triangle, 0, 0.05f, Midi(79), 0.4f, 0, 0.03f),
+                      Tone(Waveform::Square, 0.05f, 0.06f, Midi(86), 0.25f, 0, 0.08f),
+                      Tone(Waveform::Square, 0.11f, 0.08f, Midi(91), 0.2f, 0, 0.1f)}});
+    clips.push_back({"tick", {Tone(Waveform::Square, 0, 0.025f, Midi(84), 0.25f, 0, 0.03f)}});
+    clips.push_back({"tile",
+                     {Tone(Waveform::Triangle, 0, 0.04f, 330, 0.6f, 200, 0.05f),
+                      Tone(Waveform::Noise, 0, 0.015f, 0, 0.25f, 0, 0.02f)}});
+    clips.push_back({"stage",
+                     {Tone(Waveform::Triangle, 0, 0.09f, Midi(72), 0.4f),
+                      Tone(Waveform::Triangle, 0.09f, 0.09f, Midi(76), 0.4f),
+                      Tone(Waveform::Triangle, 0.18f, 0.2f, Midi(79), 0.4f, 0, 0.15f)}});
+    clips.push_back({"upgrade",
+                     {Tone(Waveform::Square, 0, 0.25f, Midi(67), 0.2f, Midi(79), 0.05f),
+                      Tone(Waveform::Triangle, 0.25f, 0.2f, Midi(84), 0.45f, 0, 0.15f)}});
+    AudioClip fanfare{"fanfare", {}};
+    const int chord[4] = {60, 64, 67, 72};
+    for (int i = 0; i < 4; ++i)
+        fanfare.notes.push_back(
+            Tone(Waveform::Triangle, i * 0.09f, 0.5f - i * 0.09f, Midi(chord[i]), 0.3f, 0, 0.3f));
+    fanfare.notes.push_back(Tone(Waveform::Square, 0.36f, 0.35f, Midi(84), 0.15f, 0, 0.3f));
+    clips.push_back(std::move(fanfare));
     return clips;
 }
 

@@ -5,7 +5,8 @@
 //
 // Clips are named; level data names them on audio sources. The table holds
 // a built-in set ("theme", "pop", "coin", "hammer", "build", "click",
-// "whoosh", "error") and whatever is registered on top.
+// "whoosh", "error", "drop", "sell", "tick", "tile", "stage", "upgrade",
+// "fanfare") and whatever is registered on top.
 #pragma once
 
 #include <cstdint>

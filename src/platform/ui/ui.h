@@ -11,6 +11,7 @@
 // swallows it. World-space canvases are drawn but take no pointer input.
 #pragma once
 
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -47,6 +48,9 @@ struct UiNode {
 class UiSystem {
 public:
     float textScale = 1;  // the player's text size, multiplied into every text when drawn
+    // Run at every click of an interactable button, before its own list: the
+    // game's one click sound and tick, so no level has to bind them per button.
+    std::function<void()> clickFeedback;
 
     // Frame phase 1: layout, then the pointer press or release of this frame.
     void ProcessInput(Input& input, Scene& scene);

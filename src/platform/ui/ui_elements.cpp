@@ -106,6 +106,7 @@ bool Button::Release() {
 
 bool Button::Click() {
     if (!IsInteractable()) return false;
+    if (const auto& feedback = engine().ui().clickFeedback) feedback();
     onClick.Invoke();
     return true;
 }
