@@ -101,6 +101,11 @@ void Autopilot::Tick() {
         engine_.input().SetJoystickAxes({});
         return;
     }
+    if (view_.cameraShot) {
+        activity_ = "watching a camera shot";
+        engine_.input().SetJoystickAxes({});
+        return;
+    }
     if (guide.pointsAt) {
         task_ = Task::Visit;
         goal_ = guide.point;

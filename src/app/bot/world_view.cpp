@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "camera/orbicam_controller.h"
 #include "carrying/resource.h"
 #include "carrying/resource_spawner_controller.h"
 #include "carrying/stacker.h"
@@ -144,6 +145,8 @@ WorldView WorldSight::Look(Engine& engine) {
     const ResourcesManager& ledger = gm->resourcesManager;
     view.player = pc->object().position();
     view.jumping = pc->jumping;
+    if (const OrbicamController* cams = OrbicamController::instance.get())
+        view.cameraShot = cams->ShowingShot();
     view.money = ledger.moneyCount;
     view.capacity = ledger.resourceCapacity;
     if (Stacker* back = pc->stacker.get(); back && back->collector)

@@ -61,11 +61,12 @@ struct WorldView {
     float radius = 0.5f;  // how wide the character is
     int groundMask = 0;   // layers the character walks on
     int money = 0;
-    int carried = 0;                                    // items on the back
-    int capacity = 0;                                   // most items the back takes
-    int pile = 0;                                       // bundles waiting at the exchange building
-    bool pickUpRunning = false;                         // bundles are on their way to the player
-    bool choosing = false;                              // the character choice is on screen
+    int carried = 0;             // items on the back
+    int capacity = 0;            // most items the back takes
+    int pile = 0;                // bundles waiting at the exchange building
+    bool pickUpRunning = false;  // bundles are on their way to the player
+    bool choosing = false;       // the character choice is on screen
+    bool cameraShot = false;     // the camera shows another place; the character cannot walk
     std::vector<Handle<SceneObject>> characterButtons;  // by character index
     bool dragHintShown = false;  // "drag to move": the game waits for a first touch
     bool upgradePanelOpen = false;
