@@ -132,6 +132,33 @@ try {
         if (problems.length) throw new Error(problems.slice(0, 5).join(' | '));
     });
 
+    await check('on a desktop browser a click picks and the keys walk', async () => {
+        const context = await browser.newContext({viewport: {width: 1024, height: 700}});
+        try {
+            const desk = await context.newPage();
+            await desk.goto(server.url);
+            const state = await waitFor(desk, 'the character choice', inChoice, 45000);
+            const [x, y] = state.characterButtons.find((b) => b);
+            await desk.mouse.click(x, y);
+            await waitFor(
+                desk, 'the game to wait for a touch after the guide',
+                (s) => s.touchDue && !s.guideLeads, 60000);
+            await desk.mouse.click(512, 600);
+            const before = (await waitFor(
+                                desk, 'the joystick to be handed back',
+                                (s) => !s.touchDue && !s.guideLeads, 10000))
+                               .player;
+            await desk.keyboard.down('KeyW');
+            try {
+                await waitFor(desk, 'the walk', (s) => distance(s.player, before) > 2, 20000);
+            } finally {
+                await desk.keyboard.up('KeyW');
+            }
+        } finally {
+            await context.close();
+        }
+    });
+
     await check(
         'a browser that refuses storage gets the reason told and the game goes on', async () => {
             const other = await phonePage(browser);

@@ -6,6 +6,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -190,11 +191,16 @@ std::string KeyName(const EmscriptenKeyboardEvent& e) {
 EM_BOOL WebApp::OnKey(int type, const EmscriptenKeyboardEvent* e, void* data) {
     auto* self = static_cast<WebApp*>(data);
     if (type == EMSCRIPTEN_EVENT_KEYDOWN) tt_page_resume_audio();
-    if (e->repeat) return EM_TRUE;
-    // Keys the game has no use for (reload, the browser's own) pass on.
-    return self->engine_.input().SetKeyHeld(KeyName(*e), type == EMSCRIPTEN_EVENT_KEYDOWN)
-               ? EM_TRUE
-               : EM_FALSE;
+    const std::string name = KeyName(*e);
+    const bool known =
+        e->repeat ? !Input::CanonicalKeyName(name).empty()
+                  : self->engine_.input().SetKeyHeld(name, type == EMSCRIPTEN_EVENT_KEYDOWN);
+    // The browser keeps its own keys: reload, close, zoom (with Ctrl, Alt or
+    // Meta) and the function keys; only the keys that play stop scrolling.
+    const bool functionKey =
+        name.size() > 1 && name[0] == 'F' && std::isdigit(static_cast<unsigned char>(name[1]));
+    const bool shortcut = e->ctrlKey || e->altKey || e->metaKey;
+    return known && !functionKey && !shortcut ? EM_TRUE : EM_FALSE;
 }
 
 bool WebApp::Start() {
