@@ -1,12 +1,24 @@
-// Every action of the first island is heard and felt: the autopilot plays the
-// default level on the recording devices, and each action's sound (by the
-// clip the level gives it) and the build moment's vibration are asked for.
+// Every action is heard and felt: the autopilot plays the first island on the
+// recording devices, and each action's sound (by the clip the level gives it)
+// and the build moment's vibration are asked for; and through OpenAL's wave
+// driver each action sound of the level is measured in what would be heard.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/bot/autopilot.h"
 #include "app/game_types.h"
@@ -17,7 +29,9 @@
 #include "level/level_loader.h"
 #include "level/registry.h"
 #include "platform/base/log.h"
+#include "platform/devices/audio.h"
 #include "platform/devices/devices.h"
+#include "platform/devices/openal_audio.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/scene_object.h"
 #include "platform/store/store.h"
@@ -40,7 +54,7 @@ TEST(ActionSounds, each_action_of_the_first_island_asks_for_its_own_sound) {
     ASSERT_TRUE(engine.LoadLevelNow(1));
     engine.Step();
 
-    const std::set<std::string> actions = {"pickUp", "drop",    "sell",  "pay",
+    const std::set<std::string> actions = {"pickUp",  "drop",  "sell",    "pay",
                                            "collect", "built", "upgrade", "click"};
     std::map<std::string, std::string> clipOf;  // clip -> sound name
     for (const Sound& s : GameManager::instance->audioManager.sounds)
@@ -75,6 +89,129 @@ TEST(ActionSounds, each_action_of_the_first_island_asks_for_its_own_sound) {
     EXPECT_TRUE(felt) << "no vibration for the built site";
     EXPECT_EQ(banner, "Workshop built!");
     EXPECT_EQ(log::CountAtLeast(LogLevel::Warning), 0u);
+}
+
+}  // namespace
+}  // namespace tt
+
+namespace tt {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Root mean square of each 10 ms frame of a WAV file's first channel, or
+// empty when the file is not 16-bit PCM or 32-bit float.
+std::vector<float> FrameLoudness(const fs::path& wav, int& frameRate) {
+    std::ifstream in(wav, std::ios::binary);
+    std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto u16 = [&](size_t at) { return uint32_t(b[at] | (b[at + 1] << 8)); };
+    auto u32 = [&](size_t at) { return u16(at) | (u16(at + 2) << 16); };
+    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0) return {};
+    uint32_t format = 0, channels = 0, rate = 0, bits = 0;
+    for (size_t at = 12; at + 8 <= b.size();) {
+        const uint32_t size = u32(at + 4);
+        const size_t body = at + 8;
+        if (std::memcmp(&b[at], "fmt ", 4) == 0 && body + 16 <= b.size()) {
+            format = u16(body);
+            channels = u16(body + 2);
+            rate = u32(body + 4);
+            bits = u16(body + 14);
+            if (format == 0xFFFE && body + 26 <= b.size()) format = u16(body + 24);  // extensible
+        }
+        if (std::memcmp(&b[at], "data", 4) == 0 && channels > 0 && rate > 0) {
+            const size_t step = channels * bits / 8;
+            const size_t end = std::min(b.size(), body + size_t(size));
+            const size_t perFrame = rate / 100;
+            std::vector<float> frames;
+            double sum = 0;
+            size_t n = 0;
+            for (size_t s = body; s + step <= end; s += step) {
+                float v = 0;
+                if (format == 1 && bits == 16)
+                    v = float(int16_t(u16(s))) / 32768.0f;
+                else if (format == 3 && bits == 32)
+                    std::memcpy(&v, &b[s], 4);
+                else
+                    return {};
+                sum += double(v) * v;
+                if (++n == perFrame) {
+                    frames.push_back(float(std::sqrt(sum / double(n))));
+                    sum = 0;
+                    n = 0;
+                }
+            }
+            frameRate = 100;
+            return frames;
+        }
+        at = body + size + (size & 1);
+    }
+    return {};
+}
+
+// OpenAL Soft's wave driver writes what would be heard to a file: each action
+// sound of the default level, played one after the other with a pause
+// between, must stand out of the silence as a burst of its own.
+TEST(ActionSounds, each_action_sound_is_heard_through_openal) {
+    if (!OpenAlBuiltIn()) GTEST_SKIP() << "this build has no OpenAL";
+    const fs::path dir = fs::temp_directory_path() / ("thumbtown_wave_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path wav = dir / "heard.wav";
+    std::ofstream(dir / "alsoft.conf")
+        << "[general]\ndrivers=wave\n[wave]\nfile=" << wav.string() << "\n";
+    ::setenv("ALSOFT_CONF", (dir / "alsoft.conf").c_str(), 1);
+
+    const std::vector<std::string> actions = {"pickUp",  "drop",  "sell",     "pay",
+                                              "collect", "tile",  "stage",    "click",
+                                              "upgrade", "built", "houseDone"};
+    {
+        RegisterPlatformTypes();
+        RegisterGameTypes();
+        LevelList list = LoadLevelList(kLevels + "/levels.json");
+        ASSERT_TRUE(list.ok) << list.error;
+        Engine engine;
+        DesktopDeviceOptions options;
+        options.dataDirectory = dir.string();
+        engine.SetDevices(MakeDesktopDevices(options));
+        if (!engine.devices().audio) {
+            ::unsetenv("ALSOFT_CONF");
+            GTEST_SKIP() << "OpenAL's wave driver would not open";
+        }
+        engine.SetStore(MakeMemoryStore());
+        engine.SetLevelLoader(MakeLevelLoader(list));
+        ASSERT_TRUE(engine.LoadLevelNow(1));
+        engine.Step();
+        AudioManager& audio = GameManager::instance->audioManager;
+        audio.SetVolumeScales(0, 1);  // the music would fill the pauses
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        for (const std::string& name : actions) {
+            const Sound* sound = audio.FindSound(name);
+            ASSERT_NE(sound, nullptr) << name;
+            audio.PlayAudio(name);
+            const float seconds = FindAudioClip(sound->clip)->length() / sound->pitch + 0.25f;
+            std::this_thread::sleep_for(std::chrono::milliseconds(int(seconds * 1000)));
+        }
+    }
+    ::unsetenv("ALSOFT_CONF");
+
+    int frameRate = 0;
+    const std::vector<float> frames = FrameLoudness(wav, frameRate);
+    ASSERT_FALSE(frames.empty()) << "no readable WAV at " << wav;
+    constexpr float kFloor = 0.01f;  // -40 dB: well above the silence between
+    std::vector<float> bursts;       // the loudest frame of each burst
+    int quiet = 100;
+    for (float rms : frames) {
+        if (rms > kFloor) {
+            if (quiet >= 8) bursts.push_back(0);  // 80 ms of silence parts two sounds
+            bursts.back() = std::max(bursts.back(), rms);
+            quiet = 0;
+        } else {
+            ++quiet;
+        }
+    }
+    EXPECT_EQ(bursts.size(), actions.size()) << "one burst per action sound";
+    for (size_t i = 0; i < bursts.size(); ++i) EXPECT_GT(bursts[i], 0.03f) << "burst " << i;
+    fs::remove_all(dir);
 }
 
 }  // namespace
