@@ -22,6 +22,8 @@ struct UpgradeStats {
     int upgradeIndex = -1;                    // last level bought; -1: none
     std::vector<int> prices;                  // money for each level
     std::vector<float> values;                // increase of each level
+    std::string description;                  // what it does, in the player's words ("Walk faster")
+    std::string effectUnit;                   // what a level adds ("speed", "items")
 
     // Levels that can be bought: one per entry of both lists. A record whose
     // lists differ in length offers only the levels that have a price and an
@@ -44,6 +46,8 @@ struct UpgradeStats {
         Field(v, "upgradeIndex", upgradeIndex);
         Field(v, "prices", prices);
         Field(v, "values", values);
+        Field(v, "description", description);
+        Field(v, "effectUnit", effectUnit);
     }
 };
 

@@ -1,7 +1,9 @@
 #include "feedback/upgrade_btn.h"
 
+#include <cstdio>
 #include <string>
 
+#include "core/calc_utils.h"
 #include "core/game_manager.h"
 #include "feedback/upgrade_panel.h"
 #include "platform/base/log.h"
@@ -17,6 +19,9 @@ void UpgradeBtn::Reflect(FieldVisitor& v) {
     Field(v, "upgradeStatusTxt", upgradeStatusTxt);
     Field(v, "lvlTxt", lvlTxt);
     Field(v, "priceTxt", priceTxt);
+    Field(v, "descriptionTxt", descriptionTxt);
+    Field(v, "effectTxt", effectTxt);
+    Field(v, "missingTxt", missingTxt);
     Field(v, "afterBuyUpgradeEvent", afterBuyUpgradeEvent);
     Field(v, "interactable", interactable);
     Field(v, "upgradeStats", upgradeStats);
@@ -64,7 +69,29 @@ void UpgradeBtn::SetUpBtn(int _upgradeStatsIndex) {
         label->SetText(upgradeIndex < 0 ? "   0/" + total
                                         : "   " + std::to_string(upgradeIndex + 1) + "/" + total);
     if (Text* label = priceTxt.get())
-        label->SetText(hasNext ? std::to_string(entry.nextPrice()) : std::string("MAX"));
+        label->SetText(hasNext ? "BUY " + CalcUtils::FormatNumber(entry.nextPrice())
+                               : std::string("MAX"));
+    if (Text* label = descriptionTxt.get()) label->SetText(entry.description);
+    if (Text* label = effectTxt.get())
+        label->SetText(hasNext ? "Next: +" + ShortValue(entry.nextValue()) +
+                                     (entry.effectUnit.empty() ? "" : " " + entry.effectUnit)
+                               : std::string("Fully upgraded"));
+    if (Text* label = missingTxt.get()) {
+        const int64_t money = gm->resourcesManager.moneyCount;
+        const int64_t missing = hasNext ? int64_t(entry.nextPrice()) - money : 0;
+        label->SetText(missing > 0 ? "Need " + CalcUtils::FormatNumber(missing) + " more"
+                                   : std::string());
+    }
+}
+
+// "1.5", "2": a level's increase without trailing zeros.
+std::string UpgradeBtn::ShortValue(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(value));
+    std::string s = text;
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s;
 }
 
 void UpgradeBtn::Grey() {

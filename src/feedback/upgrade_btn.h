@@ -1,10 +1,11 @@
-// One button of the upgrade panel: the upgrade's name, its level as bought
-// over total, and the next price or "MAX". Greyed out (and deaf to presses)
-// when there is no next level or not enough money at its last set-up. Level
-// data binds OnClickUpgrade to the button's click and OnPointerDown / OnPointerUp
-// to its press and release.
+// One button of the upgrade panel: the upgrade's name and what it does, its
+// level as bought over total, what the next level adds, and "BUY" with the
+// next price or "MAX"; while the money falls short, how much is missing. Greyed out (and deaf to
+// presses) when there is no next level or not enough money at its last set-up. Level data binds
+// OnClickUpgrade to the button's click and OnPointerDown / OnPointerUp to its press and release.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "core/upgrade_stats.h"
@@ -23,7 +24,10 @@ public:
     Handle<SceneObject> iconHolder;   // parent of the icon
     Handle<Text> upgradeStatusTxt;    // the upgrade's name
     Handle<Text> lvlTxt;              // "   1/3"
-    Handle<Text> priceTxt;            // next price, or "MAX"
+    Handle<Text> priceTxt;            // "BUY " + next price, or "MAX"
+    Handle<Text> descriptionTxt;      // what the upgrade does
+    Handle<Text> effectTxt;           // what the next level adds ("Next: +1 speed")
+    Handle<Text> missingTxt;          // "Need 45 more" while the money falls short; empty otherwise
     ActionList afterBuyUpgradeEvent;  // copied from the entry at set-up
     bool interactable = false;        // buyable at the last set-up
     UpgradeStats upgradeStats;        // the entry as it was at the last set-up
@@ -48,6 +52,8 @@ public:
     void OnClickUpgrade();
     void OnPointerDown();
     void OnPointerUp();
+
+    static std::string ShortValue(float value);  // "1.5", "2"
 
 private:
     void Grey();

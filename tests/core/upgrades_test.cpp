@@ -23,7 +23,7 @@ protected:
     UpgradePanel& Panel() { return *Get<UpgradePanel>("Canvas/InGamePanel/UpgradePanel"); }
     bool PanelShown() { return Find("Canvas/InGamePanel/UpgradePanel")->activeSelf(); }
     UpgradeBtn& Btn(size_t i) { return *Panel().upgradeBtnsList.at(i); }
-    // "Speed    1/3 20": what a button shows.
+    // "Speed    1/3 BUY 20": what a button shows.
     std::string Shows(size_t i) {
         UpgradeBtn& b = Btn(i);
         return b.upgradeStatusTxt->text + " " + b.lvlTxt->text + " " + b.priceTxt->text;
@@ -46,8 +46,8 @@ TEST_F(UpgradesTest, both_upgrades_are_bought_to_their_last_level_and_kept_after
     Teleport(kOnUpgradePad);
     ASSERT_TRUE(PanelShown());
     ASSERT_EQ(Panel().upgradeBtnsList.size(), 2u);  // building 0 offers speed and capacity
-    EXPECT_EQ(Shows(0), "Speed    0/3 10");
-    EXPECT_EQ(Shows(1), "Capacity    0/2 15");
+    EXPECT_EQ(Shows(0), "Speed    0/3 BUY 10");
+    EXPECT_EQ(Shows(1), "Capacity    0/2 BUY 15");
     EXPECT_EQ(Btn(0).bgImg->picture, "speed_bg");
     EXPECT_EQ(Find("Canvas/InGamePanel/UpgradePanel/Buttons")
                   ->child(0)
@@ -66,7 +66,7 @@ TEST_F(UpgradesTest, both_upgrades_are_bought_to_their_last_level_and_kept_after
     Btn(0).object().GetComponent<Button>()->Release();
     EXPECT_EQ(Background(0), kNormal);
 
-    const char* speedSteps[] = {"Speed    1/3 20", "Speed    2/3 30", "Speed    3/3 MAX"};
+    const char* speedSteps[] = {"Speed    1/3 BUY 20", "Speed    2/3 BUY 30", "Speed    3/3 MAX"};
     const float speeds[] = {6, 7.5f, 9.5f};
     for (int level = 0; level < 3; ++level) {
         SCOPED_TRACE(level);
@@ -83,7 +83,7 @@ TEST_F(UpgradesTest, both_upgrades_are_bought_to_their_last_level_and_kept_after
 
     Click(1);  // an increase of 2.9 adds 2
     EXPECT_EQ(Capacity(), 12);
-    EXPECT_EQ(Shows(1), "Capacity    1/2 25");
+    EXPECT_EQ(Shows(1), "Capacity    1/2 BUY 25");
     EXPECT_EQ(ledger().moneyCount, 25);
     EXPECT_TRUE(Btn(1).interactable);  // exactly the price is enough
     Click(1);
@@ -145,7 +145,7 @@ TEST_F(UpgradesTest, a_stored_level_outside_the_levels_is_held_to_them) {
     EXPECT_EQ(Capacity(), 14);
     ledger().UpdateMoneyCount(100);
     Teleport(kOnUpgradePad);
-    EXPECT_EQ(Shows(0), "Speed    0/3 10");
+    EXPECT_EQ(Shows(0), "Speed    0/3 BUY 10");
     EXPECT_EQ(Shows(1), "Capacity    2/2 MAX");
 }
 
