@@ -107,13 +107,23 @@ void DrawDefaultJoystick(const Joystick& j, const Placement& p, float alpha, UiP
     painter.FillCircle(knob, radius * 0.45f, {1, 1, 1, 0.85f * alpha});
 }
 
-void DrawNode(const UiNode& n, const Placement& p, float textScale, UiPainter& painter) {
-    if (!p.visible || n.alpha <= 0.001f) return;
+void DrawNode(const UiNode& n, const Placement& p, float textScale, UiPainter& painter,
+              float fade = 1) {
+    const float alpha = n.alpha * fade;
+    if (!p.visible || alpha <= 0.001f) return;
     const Rect r = p.ToScreen(n.rect);
-    if (n.image) DrawImage(*n.image, r, n.alpha, painter);
-    if (n.text) DrawTextNode(*n.text, r, p.scale * textScale, n.alpha, painter);
-    if (n.joystick) DrawDefaultJoystick(*n.joystick, p, n.alpha, painter);
+    if (n.image) DrawImage(*n.image, r, alpha, painter);
+    if (n.text) DrawTextNode(*n.text, r, p.scale * textScale, alpha, painter);
+    if (n.joystick) DrawDefaultJoystick(*n.joystick, p, alpha, painter);
 }
+
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// A world label that would sit under a piece of the HUD (the money counter,
+// a button, an open panel) fades nearly away, so the HUD always reads.
+constexpr float kUnderHudFade = 0.12f;
 
 // The outermost canvas above a world-space node: its object places the labels.
 const SceneObject* WorldAnchorOf(const UiNode& n) {
@@ -159,9 +169,28 @@ void DrawUiElements(const UiSystem& ui, const Renderer& renderer, UiPainter& pai
     std::stable_sort(groups.begin(), groups.end(), [](const WorldGroup& a, const WorldGroup& b) {
         return a.placement.depth > b.placement.depth;
     });
-    for (const WorldGroup& g : groups)
+    static thread_local std::vector<Rect> hud;  // reused: asked for every frame
+    hud.clear();
+    for (const UiNode& n : nodes) {
+        if (!n.screenSpace || !n.image || n.alpha * n.image->color.a < 0.2f) continue;
+        Placement p;
+        p.scale = n.scale;
+        p.origin = {0, static_cast<float>(painter.height())};
+        hud.push_back(p.ToScreen(n.rect));
+    }
+    for (const WorldGroup& g : groups) {
+        float fade = 1;
+        for (size_t k = 0; k < g.count && fade == 1; ++k) {
+            const Rect r = g.placement.ToScreen(nodes[g.first + k].rect);
+            for (const Rect& h : hud)
+                if (Overlap(r, h)) {
+                    fade = kUnderHudFade;
+                    break;
+                }
+        }
         for (size_t k = 0; k < g.count; ++k)
-            DrawNode(nodes[g.first + k], g.placement, ui.textScale, painter);
+            DrawNode(nodes[g.first + k], g.placement, ui.textScale, painter, fade);
+    }
 
     for (const UiNode& n : nodes) {
         if (!n.screenSpace) continue;
