@@ -70,8 +70,34 @@ try {
         `bench first frame: median ${quantile(firsts, 0.5).toFixed(0)} ms after the page ` +
         `load began (goal <= 1000 ms); runs ${firsts.map((t) => t.toFixed(0)).join(', ')} ms`);
 
+    // The pace a player sees: animation frames as the page runs normally,
+    // the drawing overlapping the next frame's work.
+    {
+        const {context, page} = await phonePage(browser, 1);
+        await page.goto(server.url);
+        await waitFor(page, 'the game', (s) => s.inGame && s.frame > 20, 45000);
+        const gaps =
+            await page.evaluate(() => new Promise((done) => {
+                                    const times = [];
+                                    const tick = (t) => {
+                                        times.push(t);
+                                        if (times.length <= 200)
+                                            requestAnimationFrame(tick);
+                                        else
+                                            done(times.slice(1).map((v, i) => v - times[i]));
+                                    };
+                                    requestAnimationFrame(tick);
+                                }));
+        console.log(
+            `bench frame interval at 390x844 pixels, as played: median ` +
+            `${quantile(gaps, 0.5).toFixed(1)} ms, p95 ${quantile(gaps, 0.95).toFixed(1)} ms ` +
+            `over ${gaps.length} frames`);
+        await context.close();
+    }
+
     // Frame times while the character walks.
-    for (const [scale, query] of [[1, '?bench'], [2, '?bench'], [1, '?bench&passes']]) {
+    for (const [scale, query] of [
+             [1, '?bench'], [2, '?bench'], [1, '?bench&shadows=0'], [1, '?bench&water=0']]) {
         const {context, page} = await phonePage(browser, scale);
         await page.goto(server.url + query);
         const state = await waitFor(
@@ -87,6 +113,7 @@ try {
             'Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: [{x: 215, y: 600}]});
         await page.evaluate(() => {
             Module.ttFrameMs = [];
+            Module.ttFrameParts = [];
         });
         const started = Date.now();
         await page.waitForFunction(
@@ -97,22 +124,14 @@ try {
         await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
         const size = (await page.evaluate(() => window.thumbtown.state())).size;
         const median = (key) => quantile(parts.map((p) => p[key]), 0.5).toFixed(2);
-        if (query.includes('passes')) {
-            // Each pass waited for on its own: slower in all, but it shows where the time goes.
-            console.log(
-                `bench passes at ${size[0]}x${size[1]} (median ms, each waited for): ` +
-                ['gather', 'shadow', 'opaque', 'sea', 'blended', 'ui']
-                    .map((k) => `${k} ${median(k)}`)
-                    .join(', ') +
-                `; whole frame ${quantile(ms, 0.5).toFixed(2)} ms`);
-        } else {
-            console.log(
-                `bench frame time at 390x844 CSS px, ${size[0]}x${size[1]} pixels: median ` +
-                `${quantile(ms, 0.5).toFixed(2)} ms, p95 ${quantile(ms, 0.95).toFixed(2)} ms ` +
-                `over ${ms.length} frames (${(ms.length / seconds).toFixed(0)} frames/s shown); ` +
-                `of which drawing calls ${median('drawMs')} ms, waiting for the picture ` +
-                `${median('waitMs')} ms` + (scale === 1 ? ' (goal median <= 16.7 ms)' : ''));
-        }
+        console.log(
+            `bench frame time at 390x844 CSS px, ${size[0]}x${size[1]} pixels: median ` +
+            `${quantile(ms, 0.5).toFixed(2)} ms, p95 ${quantile(ms, 0.95).toFixed(2)} ms ` +
+            `over ${ms.length} frames (${(ms.length / seconds).toFixed(0)} frames/s shown); ` +
+            `of which drawing calls ${median('drawMs')} ms, waiting for the picture ` +
+            `${median('waitMs')} ms` +
+            (query === '?bench' && scale === 1 ? ' (goal median <= 16.7 ms)' : '') +
+            (query.includes('=0') ? ` with ${query.slice(7)}` : ''));
         await context.close();
     }
 } finally {

@@ -57,12 +57,10 @@ EM_JS(void, tt_page_resume_audio, (), {
 });
 EM_JS(int, tt_page_bench, (), { return Module.ttBench ? 1 : 0; });
 // One frame's times for the benchmark: the whole frame, the drawing calls,
-// the wait for the drawing to finish, and the renderer's passes (with ?passes).
-EM_JS(void, tt_page_frame_ms, (double ms, double drawMs, double waitMs, const float* passes), {
+// and the wait for the drawing to finish.
+EM_JS(void, tt_page_frame_ms, (double ms, double drawMs, double waitMs), {
     (Module.ttFrameMs = Module.ttFrameMs || []).push(ms);
-    const p = HEAPF32.subarray(passes >> 2, (passes >> 2) + 6);
-    (Module.ttFrameParts = Module.ttFrameParts || []).push({
-        drawMs, waitMs, gather: p[0], shadow: p[1], opaque: p[2], sea: p[3], blended: p[4], ui: p[5]});
+    (Module.ttFrameParts = Module.ttFrameParts || []).push({drawMs, waitMs});
 });
 // A number from the page's address (?shadows=0, ?pixelratio=1), or `fallback`.
 EM_JS(double, tt_page_query_number, (const char* name, double fallback), {
@@ -70,7 +68,6 @@ EM_JS(double, tt_page_query_number, (const char* name, double fallback), {
     const n = value === null ? NaN : Number(value);
     return Number.isFinite(n) ? n : fallback;
 });
-EM_JS(int, tt_page_time_passes, (), { return new URLSearchParams(location.search).has('passes') ? 1 : 0; });
 // clang-format on
 
 namespace tt::web {
@@ -262,7 +259,6 @@ bool WebApp::Start() {
         Draw(width_, height_);
         drawMs_ = emscripten_get_now() - start;
     });
-    renderer_.settings().timePasses = bench_ && tt_page_time_passes() != 0;
     // Developer settings in the address, to try what a slow phone can afford.
     render::RenderSettings& look = renderer_.settings();
     look.shadows = tt_page_query_number("shadows", look.shadows ? 1 : 0) != 0;
@@ -339,12 +335,7 @@ void WebApp::Frame() {
         waitMs = emscripten_get_now() - waitStart;
     }
     lastFrameMs_ = emscripten_get_now() - start;
-    if (bench_) {
-        const render::RenderStats& st = renderer_.stats();
-        const float passes[] = {st.gatherMs, st.shadowMs,  st.opaqueMs,
-                                st.waterMs,  st.blendedMs, st.uiMs};
-        tt_page_frame_ms(lastFrameMs_, drawMs_, waitMs, passes);
-    }
+    if (bench_) tt_page_frame_ms(lastFrameMs_, drawMs_, waitMs);
     if (firstFrame_) {
         firstFrame_ = false;
         tt_page_first_frame();
