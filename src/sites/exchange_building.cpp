@@ -54,6 +54,7 @@ void ExchangeBuilding::Reflect(FieldVisitor& v) {
     Field(v, "priceBoxTemplate", priceBoxTemplate);
     Field(v, "onMaterialReceiveParticle", onMaterialReceiveParticle);
     Field(v, "moneyGetRoutineFinished", moneyGetRoutineFinished);
+    Field(v, "maxShownBundles", maxShownBundles);
 }
 
 int ExchangeBuilding::pileCount() const {
@@ -134,7 +135,11 @@ void ExchangeBuilding::SpawnMoney() {
 Routine ExchangeBuilding::CallAfterOnFrame(Handle<SceneObject> bundle) {
     co_await EndOfFrame();
     Stacker* pile = stacker.get();
-    if (pile && bundle) pile->ReceiveItem(bundle.get(), true);
+    if (pile && bundle) {
+        const bool hidden = maxShownBundles > 0 && pileCount() >= maxShownBundles;
+        pile->ReceiveItem(bundle.get(), !hidden);
+        if (hidden) bundle->SetActive(false);
+    }
     co_await EndOfFrame();
     SavePileCount();
 }
@@ -326,6 +331,13 @@ void ExchangeBuilding::SendBundleToPlayer(SceneObject& bundle, SceneObject& play
     if (!tuning) return;
     TweenManager& tweens = engine().tweens();
     tweens.Kill(bundle);  // still settling on the pile
+    if (!bundle.activeSelf()) {
+        // One of the hidden ones: it leaves from the top of the shown heap.
+        SceneObject* heap = stacker ? stacker->collector.get() : nullptr;
+        if (heap && maxShownBundles > 0 && heap->childCount() >= size_t(maxShownBundles))
+            bundle.SetPosition(heap->child(size_t(maxShownBundles) - 1)->position());
+        bundle.SetActive(true);
+    }
     bundle.SetParent(&player, true);
     tweens.Scale(bundle, bundle.localScale() * 0.5f, tuning->moneyJumpTime);
     Handle<SceneObject> sent = &bundle;

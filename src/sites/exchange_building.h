@@ -6,6 +6,9 @@
 // pile survives a restart: under "MoneyCountExchange" when the level has one
 // exchange building, under "MoneyCountExchange" + the building's object name
 // when it has several (one shared key would let their piles overwrite each other).
+// A long wait makes a tall pile: past maxShownBundles the bundles are kept on
+// the pile (counted, saved and paid as ever) but hidden, and leave from the
+// top of the shown heap when collected.
 #pragma once
 
 #include <string>
@@ -35,6 +38,7 @@ public:
     Handle<SceneObject> priceBoxTemplate;              // one entry, placed per resource kind
     Handle<ParticleEffect> onMaterialReceiveParticle;  // played on every exchange step
     bool moneyGetRoutineFinished = true;               // false while a pick-up run goes on
+    int maxShownBundles = 0;  // the heap shows at most this many; the rest wait hidden (0: all)
 
     void Start() override;
     void Reflect(FieldVisitor& v) override;
