@@ -184,12 +184,20 @@ TEST(ActionSounds, each_action_sound_is_heard_through_openal) {
         AudioManager& audio = GameManager::instance->audioManager;
         audio.SetVolumeScales(0, 1);  // the music would fill the pauses
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // Each sound as the level has it (clip, volume, pitch), played on the
+        // device itself so that the next one starts only once OpenAL has
+        // finished the last: a busy machine stalls the mixer, not the pauses.
+        AudioDevice& device = *engine.devices().audio;
         for (const std::string& name : actions) {
             const Sound* sound = audio.FindSound(name);
             ASSERT_NE(sound, nullptr) << name;
-            audio.PlayAudio(name);
-            const float seconds = FindAudioClip(sound->clip)->length() / sound->pitch + 0.25f;
-            std::this_thread::sleep_for(std::chrono::milliseconds(int(seconds * 1000)));
+            const VoiceId voice = device.Play(*FindAudioClip(sound->clip),
+                                              audio.EffectiveVolume(*sound), sound->pitch, false);
+            ASSERT_NE(voice, 0u) << name;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (device.IsPlaying(voice) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
     }
     ::unsetenv("ALSOFT_CONF");
