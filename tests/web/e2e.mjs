@@ -49,6 +49,11 @@ const inChoice = (s) => s.inGame && s.choosing && s.characterButtons.some((b) =>
 let walkedTo = null;
 let chosenIndex = -1;
 try {
+    // The browser's vibration call, recorded.
+    await page.addInitScript(() => {
+        window.vibrations = [];
+        navigator.vibrate = (ms) => window.vibrations.push(ms) > 0;
+    });
     await page.goto(server.url);
 
     await check('the page loads and shows the character choice', async () => {
@@ -58,7 +63,7 @@ try {
             throw new Error('the page shows: ' + (await page.locator('#fatal').textContent()));
     });
 
-    await check('a tap on a character picks it', async () => {
+    await check('a tap on a character picks it and buzzes', async () => {
         const state = await waitFor(page, 'the character choice', inChoice);
         chosenIndex = state.characterButtons.length - 1;
         while (chosenIndex > 0 && !state.characterButtons[chosenIndex]) --chosenIndex;
@@ -70,6 +75,8 @@ try {
         const after = await page.evaluate(() => window.thumbtown.state());
         if (after.characterIndex !== chosenIndex)
             throw new Error(`picked character ${after.characterIndex}, tapped ${chosenIndex}`);
+        if (!(await page.evaluate(() => window.vibrations.length)))
+            throw new Error('the tap did not vibrate');
     });
 
     await check('dragging the joystick walks the character', async () => {
