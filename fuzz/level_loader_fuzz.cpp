@@ -4,6 +4,9 @@
 //
 // THUMBTOWN_FUZZ_FRAMES=N also plays N frames of every level that loads, so
 // that the game's components meet the odd values the loader let through.
+//
+// A level's "parts" are read from a private folder of copies of the part
+// files the seeds name (tests/level/fuzz_level_folder.h).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +14,7 @@
 #include <string_view>
 
 #include "app/game_types.h"
+#include "level/fuzz_level_folder.h"
 #include "level/level_loader.h"
 #include "level/level_test_types.h"
 #include "level/registry.h"
@@ -19,19 +23,8 @@
 
 namespace {
 
-constexpr const char* kFileName = "fuzz.json";
 int gFrames = 0;  // frames played after a load that succeeded
-
-// "<file>: <place>: <what>", the place being a JSON path, a line (and column),
-// or the file as a whole.
-bool NamesThePlace(const std::string& error) {
-    const std::string prefix = std::string(kFileName) + ": ";
-    if (error.rfind(prefix, 0) != 0) return false;
-    const std::string_view rest = std::string_view(error).substr(prefix.size());
-    const bool placed =
-        rest.starts_with("/") || rest.starts_with("line ") || rest.starts_with("the file ");
-    return placed && rest.find(": ") != std::string_view::npos && rest.find(": ") + 2 < rest.size();
-}
+tt::leveltest::FuzzLevelFolder* gFolder = nullptr;
 
 }  // namespace
 
@@ -43,14 +36,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     tt::RegisterGameTypes();
     tt::leveltest::RegisterLevelTestTypes();
     if (const char* frames = std::getenv("THUMBTOWN_FUZZ_FRAMES")) gFrames = std::atoi(frames);
+
+    // Removed when the fuzzer ends the process with exit().
+    static tt::leveltest::FuzzLevelFolder folder;
+    gFolder = &folder;
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tt::Engine engine;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const tt::LevelLoadResult result = tt::LoadLevelText(engine, text, kFileName);
-    if (!result.ok && !NamesThePlace(result.error)) {
+    const tt::LevelLoadResult result = tt::LoadLevelText(engine, text, gFolder->levelPath());
+    if (!result.ok && !gFolder->NamesThePlace(result.error)) {
         std::fprintf(stderr, "an error that does not name the place: \"%s\"\n",
                      result.error.c_str());
         std::abort();

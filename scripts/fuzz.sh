@@ -7,8 +7,11 @@
 #   FUZZ_JOBS=4 scripts/fuzz.sh 600    four fuzzing processes
 #   THUMBTOWN_FUZZ_FRAMES=3 scripts/fuzz.sh 600    also play 3 frames of each level that loads
 #
-# Seeds: the levels, the level and runner test fixtures, and every earlier
-# finding. What the fuzzer learns is kept in build/fuzz/corpus between runs.
+# Seeds: the levels, the level and runner test fixtures, every earlier
+# finding, and fuzz/seeds/ (part files, templates placing templates). The
+# target reads a level's parts from a private folder of copies of the part
+# files the seeds name, never from the folder it runs in. What the fuzzer
+# learns is kept in build/fuzz/corpus between runs.
 # An input that crashes, hangs or gets an error without a place is written
 # to build/fuzz/findings/; keep each one as a regression fixture in
 # tests/level/fixtures/fuzz/ (the level tests replay them) and mend the loader.
@@ -45,7 +48,8 @@ findings="$build/findings"
 seeds="$build/seeds"
 rm -rf "$seeds" "$findings"
 mkdir -p "$corpus" "$findings" "$seeds"
-for f in levels/*.json tests/level/fixtures/*.json tests/level/fixtures/fuzz/* tests/app/fixtures/*.json; do
+for f in levels/*.json tests/level/fixtures/*.json tests/level/fixtures/fuzz/* tests/app/fixtures/*.json \
+         fuzz/seeds/*.json; do
   [ -f "$f" ] && cp "$f" "$seeds/$(echo "$f" | tr / _)"
 done
 

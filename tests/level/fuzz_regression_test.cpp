@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/game_types.h"
+#include "level/fuzz_level_folder.h"
 #include "level/level_loader.h"
 #include "level/level_test_types.h"
 #include "level/registry.h"
@@ -33,17 +34,6 @@ std::string ReadBytes(const fs::path& file) {
     return s.str();
 }
 
-// "<file>: <place>: <what>", the place being a JSON path, a line (and
-// column), or the file as a whole.
-bool NamesThePlace(const std::string& error, const std::string& file) {
-    if (error.rfind(file + ": ", 0) != 0) return false;
-    const std::string rest = error.substr(file.size() + 2);
-    const bool placed =
-        rest.rfind("/", 0) == 0 || rest.rfind("line ", 0) == 0 || rest.rfind("the file ", 0) == 0;
-    const size_t colon = rest.find(": ");
-    return placed && colon != std::string::npos && colon + 2 < rest.size();
-}
-
 TEST(FuzzRegression, every_kept_finding_loads_as_a_level_or_an_error_that_names_the_place) {
     RegisterPlatformTypes();
     RegisterGameTypes();
@@ -53,17 +43,17 @@ TEST(FuzzRegression, every_kept_finding_loads_as_a_level_or_an_error_that_names_
         if (e.is_regular_file()) files.push_back(e.path());
     std::sort(files.begin(), files.end());
     ASSERT_FALSE(files.empty());
+    const leveltest::FuzzLevelFolder folder;  // where the fuzzer found their parts
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.filename().string());
         log::Clear();
         Engine engine;
-        const std::string name = file.filename().string();
-        const LevelLoadResult r = LoadLevelText(engine, ReadBytes(file), name);
+        const LevelLoadResult r = LoadLevelText(engine, ReadBytes(file), folder.levelPath());
         if (r.ok) {
             EXPECT_EQ(r.error, "");
             engine.Step();  // and the level it made plays a frame
         } else {
-            EXPECT_TRUE(NamesThePlace(r.error, name)) << r.error;
+            EXPECT_TRUE(folder.NamesThePlace(r.error)) << r.error;
             EXPECT_EQ(engine.scene().objectCount(), 0u) << "a refused level leaves nothing";
         }
     }
