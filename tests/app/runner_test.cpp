@@ -150,7 +150,10 @@ TEST(Runner, every_help_example_works_on_the_default_level) {
         ++count;
     }
     ASSERT_GE(count, 20u) << help.out;
-    const std::string scratch = ::testing::TempDir() + "/help-examples-save.sqlite";
+    // A folder of its own: save-new leaves the old file beside it under a dated
+    // name, and a shared one would be swept by another run of the tests.
+    const fs::path folder = ScratchDir();
+    const std::string scratch = (folder / "help-examples-save.sqlite").string();
     { std::ofstream(scratch) << "not a save\n"; }
     RunResult r = RunRunner({"--save", scratch}, commands);
     EXPECT_EQ(r.exitCode, 0) << Errors(r);
@@ -162,9 +165,7 @@ TEST(Runner, every_help_example_works_on_the_default_level) {
         EXPECT_EQ(answer.value("ok", false), true) << line << " -> " << answer.dump();
     }
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(::testing::TempDir(), ec))
-        if (e.path().filename().string().rfind("help-examples-save.sqlite", 0) == 0)
-            std::filesystem::remove(e.path(), ec);
+    fs::remove_all(folder, ec);
 }
 
 TEST(Runner, bad_options_and_broken_levels_exit_with_status_2_and_a_message) {
