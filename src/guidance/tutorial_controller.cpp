@@ -89,6 +89,7 @@ void TutorialController::DisableTutpoint() {
 }
 
 void TutorialController::FindActiveTutorialPoint(bool atStart) {
+    searched_ = true;
     if (!tutrialEnabled) return;
     if (TutorialPoint* current = activeTutorialPoint.get()) {
         if (current->tutorialPointIndex == activeTutorialIndex) return;

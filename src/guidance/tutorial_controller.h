@@ -48,10 +48,13 @@ public:
     // level-data search are left waiting).
     void FindActiveTutorialPoint(bool atStart);
     void DisableTutpoint();            // no active point; the indicator loses its target
+    bool hasSearched() const { return searched_; }  // a point has been sought this run
     void CheckOnSteps(int checkStep);  // 0 both reveals, 1 or 2 one of them
 
 private:
     void PointIndicatorAt(SceneObject* target);
+
+    bool searched_ = false;
 };
 
 }  // namespace tt

@@ -1,6 +1,7 @@
 #include "guidance/tutorial_point.h"
 
 #include "camera/orbicam_controller.h"
+#include "guidance/tutorial_controller.h"
 #include "platform/scene/scene_object.h"
 
 namespace tt {
@@ -29,6 +30,16 @@ void TutorialPoint::Reflect(FieldVisitor& v) {
 
 void TutorialPoint::OnEnable() {
     if (SceneObject* view = tutorialView.get()) view->SetActive(false);
+    // A point that comes into the level for the step the tutorial waits at
+    // (its place was hidden when the step began, so the search found
+    // nothing) takes the step up; otherwise no later search would come and
+    // the tutorial would stay without a step and its arrow for good.
+    TutorialController* tutorial = TutorialController::instance.get();
+    if (!tutorial || !tutorial->hasSearched() || !tutorial->tutrialEnabled) return;
+    if (tutorial->activeTutorialIndex != tutorialPointIndex) return;
+    const TutorialPoint* active = tutorial->activeTutorialPoint.get();
+    if (active && active->tutorialPointIndex == tutorialPointIndex) return;
+    tutorial->FindActiveTutorialPoint(false);
 }
 
 void TutorialPoint::ChangeCameraToTutorialPoint() {

@@ -125,7 +125,14 @@ void Autopilot::Tick() {
         task_ = Task::None;
     }
     if (task_ == Task::None) Choose();
-    if (task_ != Task::None) Work();
+    // A person takes a moment to see what to do next before the thumb moves.
+    if (task_ != Task::None && Now() - taskStarted_ < options_.reactionSeconds)
+        Hold();
+    else if (task_ != Task::None)
+        Work();
+    // A gentler thumb pushes less far, but never under what the stick needs to move at all.
+    if (const float push = axes_.Length(); push > options_.stick && push > 1e-6f)
+        axes_ = axes_ * (options_.stick / push);
     engine_.input().SetJoystickAxes(axes_);
 }
 
@@ -226,7 +233,7 @@ void Autopilot::Choose() {
             upgrade = nullptr;
         }
     const bool anything = site || upgrade;
-    finished_ = !anything;
+    finished_ = !anything && !house_.PlotsLeft(engine_);
 
     if (stepOff_) {
         stepOff_ = false;
@@ -367,7 +374,8 @@ void Autopilot::Work() {
 
     // A goal on another storey than the character is reached by the block's
     // elevator or a jump-down pad first; in the air the joystick rests.
-    const Vec3 way = house_.Route(engine_, v, goal_);
+    const Vec3 step = house_.Route(engine_, v, goal_);
+    const Vec3 way = bridges_.Route(engine_, v.player, step);
     if (std::string ride = house_.TakeRideNote(); !ride.empty()) Note(ride);
     const bool sameLevel = std::fabs(v.player.y - house_.LevelOf(engine_, goal_)) < 1.5f;
     const bool there = sameLevel && FlatLength(goal_ - v.player) <= radius + 0.05f;
@@ -377,7 +385,7 @@ void Autopilot::Work() {
     }
     if (view_.jumping) {
         Hold();
-    } else if (house_.riding()) {
+    } else if (house_.riding() || FlatLength(way - step) > 0.01f) {
         Steer(way, kPadRadius);
     } else if (arrivedAt_ < 0 || !there) {
         Steer(goal_, radius);

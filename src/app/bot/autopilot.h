@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bot/bridge_routes.h"
 #include "app/bot/furniture_tasks.h"
 #include "app/bot/guide_follower.h"
 #include "app/bot/house_tasks.h"
@@ -40,7 +41,18 @@ struct Milestone {
 };
 
 struct AutopilotOptions {
-    int characterIndex = 1;  // the character it picks at the first start
+    int characterIndex = 1;      // the character it picks at the first start
+    double reactionSeconds = 0;  // a pause before each new task, as a person looks around
+    float stick = 1;             // how far the stick is pushed, 0 to 1
+
+    // A person's pace: a second and a half to see what to do next, and a
+    // thumb that does not push the stick all the way.
+    static AutopilotOptions Human() {
+        AutopilotOptions o;
+        o.reactionSeconds = 1.5;
+        o.stick = 0.8f;
+        return o;
+    }
 };
 
 class Autopilot {
@@ -113,6 +125,7 @@ private:
     float furnishRadius_ = 0.35f;
     mutable PlotTasks plots_;  // digging, designs and tiles of the house plots
     float buildRadius_ = 0.3f;
+    BridgeRoutes bridges_;      // over the water by the bridge, not straight
     mutable HouseTasks house_;  // finished houses, tenants, rent and the block's rides
     float houseRadius_ = 0.35f;
 

@@ -1,8 +1,12 @@
 #include "app/bot/bot_run.h"
 
+#include <cstdlib>
 #include "platform/scene/engine.h"
 
 namespace tt::bot {
+namespace {
+constexpr double kSettleSeconds = 10;
+}  // namespace
 
 GameSummary Summarise(const WorldView& view, double seconds) {
     GameSummary s;
@@ -41,10 +45,26 @@ GameSummary RunBot(Engine& engine, const BotRunOptions& options, std::FILE* out)
         std::fflush(out);  // as it happens, for whoever watches
     });
     const double start = engine.time().time();
+    std::string lastActivity;
+    double finishedSince = -1;
+    const bool trace = options.trace;
     while (!engine.quitRequested() && engine.time().time() - start < options.seconds) {
         pilot.Tick();
+        if (trace && pilot.activity() != lastActivity) {
+            lastActivity = pilot.activity();
+            const Vec3 p = pilot.lastView().player;
+            std::fprintf(out, "trace: [%7.1f s] %s at (%.1f, %.1f, %.1f)\n",
+                         engine.time().time() - start, lastActivity.c_str(), p.x, p.y, p.z);
+        }
         engine.Step();
-        if (pilot.finished()) break;
+        // Done once nothing has been left to do for a while: a site just built
+        // may open more (an island's plots) a moment later.
+        if (!pilot.finished())
+            finishedSince = -1;
+        else if (finishedSince < 0)
+            finishedSince = engine.time().time();
+        else if (engine.time().time() - finishedSince > kSettleSeconds)
+            break;
     }
     GameSummary summary = Summarise(WorldSight().Look(engine), engine.time().time() - start);
     std::fprintf(out, "summary: %s\n", FormatSummary(summary).c_str());

@@ -38,6 +38,7 @@ std::string FormatSummary(const GameSummary& s);  // one line
 
 struct BotRunOptions {
     double seconds = 1800;  // game seconds at most
+    bool trace = false;     // also print each change of activity, with the character's place
     AutopilotOptions pilot;
 };
 

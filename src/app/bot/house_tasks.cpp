@@ -9,6 +9,7 @@
 #include "houses/customer_controller.h"
 #include "houses/customer_panel.h"
 #include "houses/korpus_controller.h"
+#include "platform/physics/character_mover.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
@@ -26,6 +27,7 @@ constexpr float kDeckX = 4.4f, kDeckZ = 3.7f;  // half the walkable deck of a ra
 constexpr float kStepOffDistance = 4.2f;       // from the house's middle, clear of its floor
 constexpr int kRentWorthAWalk = 40;            // money on a rent pile worth fetching anyway
 constexpr double kGiveUp = 12;                 // seconds at a step's place before moving on
+constexpr double kWalkGiveUp = 60;             // seconds for any step, the walk there included
 constexpr int kRideUpStep = 17, kRideDownStep = 18;  // the tutorial's steps on the block
 
 bool OnFloor() {
@@ -37,6 +39,16 @@ bool OnFloor() {
 bool Jumping() {
     const PlayerController* player = PlayerController::instance.get();
     return player && player->jumping;
+}
+
+// A panel on screen holds the character: its choice comes first.
+bool HeldByAPanel() {
+    const PlayerController* player = PlayerController::instance.get();
+    if (!player || player->jumping) return false;
+    const PlayerMovement* movement = player->playerMovement.get();
+    if (!movement) return false;
+    const CharacterMover* mover = movement->characterController.get();
+    return !movement->enabled() || (mover && !mover->enabled());
 }
 
 bool Shown(const SceneObject* o) {
@@ -160,6 +172,15 @@ void HouseTasks::AddPadsToAvoid(Engine& engine, std::vector<Aabb>& obstacles) {
         if (const BuildingController* house = h.get()) avoid(house->jumpDownTrigger.get());
 }
 
+bool HouseTasks::PlotsLeft(Engine& engine) {
+    if (!surveyed_ || engine.time().frameCount() >= surveyedAt_ + kSurveyFrames) Survey(engine);
+    for (const auto& h : houses_)
+        if (const BuildingController* house = h.get();
+            house && house->object().activeInHierarchy() && !house->houseBuilt)
+            return true;
+    return false;
+}
+
 std::string HouseTasks::TakeRideNote() {
     std::string note;
     note.swap(rideNote_);
@@ -172,6 +193,7 @@ bool HouseTasks::Choose(Engine& engine, const WorldView& view, double now, int m
     step_ = Step::None;
     startedAt_ = now;
     radius = kPadRadius;
+    if (HeldByAPanel()) return false;
     BuildingController* up = StoreyUnder(view.player);
 
     // A finished house shows as done once the character is off it; a storey
@@ -263,6 +285,7 @@ bool HouseTasks::Done(Engine& engine, const WorldView& view, double now, double 
     (void)engine;
     const bool there = arrivedAt >= 0;
     const BuildingController* house = house_.get();
+    if (now - startedAt_ > kWalkGiveUp) return true;  // the way there is blocked: choose afresh
     switch (step_) {
         case Step::None:
             return true;

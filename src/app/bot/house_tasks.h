@@ -52,6 +52,8 @@ public:
     void AddPadsToAvoid(Engine& engine, std::vector<Aabb>& obstacles);
     // The character's rides: "rode the elevator up", "jumped down" once each ride.
     std::string TakeRideNote();
+    // A house plot in the level still to be built: play is not over.
+    bool PlotsLeft(Engine& engine);
     // A ride (or its run-up) is on: the pad, not the task's goal, is where to be.
     bool riding() const { return riding_; }
 

@@ -84,6 +84,8 @@ int main(int argc, char** argv) {
     if (options.bot) {
         tt::bot::BotRunOptions bot;
         bot.seconds = options.botSeconds;
+        bot.trace = options.botTrace;
+        if (options.botHuman) bot.pilot = tt::bot::AutopilotOptions::Human();
         tt::bot::RunBot(session.engine(), bot, stdout);
         return 0;
     }

@@ -34,6 +34,12 @@ OptionsResult ParseOptions(const std::vector<std::string>& args) {
             if (!v) return {std::nullopt, error};
             o.botSeconds = *v;
             o.bot = true;
+        } else if (a == "--bot-trace") {
+            o.botTrace = true;
+            o.bot = true;
+        } else if (a == "--bot-human") {
+            o.botHuman = true;
+            o.bot = true;
         } else if (a == "--memory-store") {
             o.memoryStore = true;
         } else if (a == "--level") {
@@ -94,6 +100,10 @@ std::string UsageText() {
         "  --bot             the autopilot plays instead: prints each milestone with its\n"
         "                    game time, then a summary (money, sites, upgrades, tutorial)\n"
         "  --bot-seconds S   play S game seconds at most (default 1800; implies --bot)\n"
+        "  --bot-trace       also print each change of what the autopilot does, with where\n"
+        "                    the character is (implies --bot)\n"
+        "  --bot-human       the autopilot plays at a person's pace: a reaction pause before\n"
+        "                    each task and a gentler stick (implies --bot)\n"
         "  --components      list every component type with fields and operations, then exit\n"
         "  --help            this text\n"
         "\n"

@@ -19,6 +19,8 @@ struct RunnerOptions {
     bool listComponents = false;
     bool bot = false;          // the autopilot plays instead of reading commands
     double botSeconds = 1800;  // game seconds the autopilot plays at most
+    bool botTrace = false;     // print each change of the autopilot's activity
+    bool botHuman = false;     // the autopilot at a person's pace
     bool help = false;
 };
 
