@@ -21,6 +21,7 @@ constexpr float kPadRadius = 0.35f;      // close enough to a pad's middle
 constexpr float kStockRadius = 0.2f;     // close enough to the middle of a stock
 constexpr float kSiteRadius = 0.45f;     // close enough to a site's middle
 constexpr double kClickGap = 0.25;       // seconds between two touches, as a thumb needs
+constexpr double kWalkGiveUp = 45.0;     // seconds of walking before a place counts as blocked
 constexpr double kIdleGiveUp = 4.0;      // seconds of nothing happening before moving on
 constexpr double kStuckAfter = 0.8;      // seconds of no headway before stepping aside
 constexpr float kStuckDistance = 0.15f;  // headway that counts
@@ -124,9 +125,14 @@ void Autopilot::Tick() {
                    (task_ == Task::Deliver && view_.carried > 0 && arrivedAt_ >= 0);
         task_ = Task::None;
     }
-    if (task_ == Task::None) Choose();
-    // A person takes a moment to see what to do next before the thumb moves.
-    if (task_ != Task::None && Now() - taskStarted_ < options_.reactionSeconds)
+    if (task_ == Task::None) {
+        const std::string before = activity_;
+        Choose();
+        // A person takes a moment to see what to do next before the thumb
+        // moves; going on with the same thing needs no new look.
+        if (activity_ != before) reactUntil_ = Now() + options_.reactionSeconds;
+    }
+    if (task_ != Task::None && Now() < reactUntil_)
         Hold();
     else if (task_ != Task::None)
         Work();
@@ -317,6 +323,8 @@ void Autopilot::Choose() {
 bool Autopilot::TaskDone() const {
     const WorldView& v = view_;
     const double now = Now();
+    // A place not reached in this long is blocked for now: choose afresh.
+    if (task_ != Task::None && arrivedAt_ < 0 && now - taskStarted_ > kWalkGiveUp) return true;
     switch (task_) {
         case Task::None:
             return true;

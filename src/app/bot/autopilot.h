@@ -116,6 +116,8 @@ private:
     int upgradeIndex_ = -1;
     Handle<Construction> site_;
     double taskStarted_ = 0;
+    double reactUntil_ =
+        0;  // a person's pause before a new task, AutopilotOptions::reactionSeconds
     double arrivedAt_ = -1;      // when it reached the task's place, -1 while walking
     double lastProgressAt_ = 0;  // last time the work went forward (an item, a payment)
     int lastCount_ = 0;

@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""Kills the headless game at random moments of the autopilot's play and checks
+that each restart resumes where it was.
+
+Each round lets the autopilot play on the same save file and kills the runner
+(SIGKILL, not a clean exit) after a random stretch of real time. The save is
+then read, the game is started on it without input for a few frames, and every
+stored value must still be there with the same value, and the money and the
+tutorial step the game shows must be the stored ones. After the last kill the
+autopilot plays on from there to the end, which must finish the tutorial with
+every site built.
+
+  scripts/kill-restart.py [--kills 20] [--seed 1] [--no-finish] [--runner PATH]
+"""
+import argparse
+import json
+import os
+import random
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def run_commands(runner, save, commands):
+    p = subprocess.run([runner, "--save", save], input="\n".join(commands) + "\n",
+                       capture_output=True, text=True, timeout=120)
+    if p.returncode != 0:
+        raise RuntimeError("runner failed (%d): %s" % (p.returncode, p.stderr[-2000:]))
+    return [json.loads(line) for line in p.stdout.splitlines() if line.startswith("{")]
+
+
+def dump(runner, save):
+    answers = run_commands(runner, save, ["store-dump"])
+    return {e["key"]: e["value"] for e in answers[0]["entries"]}
+
+
+def unwritten_keys(stored):
+    """The rows of the key table (src/core/save_keys.h) that no stored key fits."""
+    import re
+    table = open(os.path.join(ROOT, "src/core/save_keys.h")).read()
+    rows = re.findall(r'SaveKeyRule\{SaveKey::(\w+), "([^"]*)"', table)
+    missing = []
+    for name, pattern in rows:
+        parts = re.split(r"\{[^}]*\}", pattern)
+        regex = "^" + ".+".join(re.escape(p) for p in parts) + "$"
+        if not any(re.match(regex, key) for key in stored):
+            missing.append("%s (%s)" % (name, pattern))
+    return missing
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--kills", type=int, default=20)
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--longest", type=float, default=1.5, help="real seconds of play at most per round")
+    ap.add_argument("--no-finish", action="store_true", help="skip the final play to the end")
+    ap.add_argument("--runner", default=os.path.join(ROOT, "build/default/src/app/thumbtown-headless"))
+    args = ap.parse_args()
+    rng = random.Random(args.seed)
+    failures = []
+    with tempfile.TemporaryDirectory(prefix="thumbtown_kill_") as folder:
+        save = os.path.join(folder, "save.sqlite")
+        for round_ in range(1, args.kills + 1):
+            play = subprocess.Popen([args.runner, "--save", save, "--bot-seconds", "86400"],
+                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+            wait = rng.uniform(0.05, args.longest)
+            time.sleep(wait)
+            play.send_signal(signal.SIGKILL)
+            out, _ = play.communicate()
+            milestones = [l for l in out.splitlines() if l.startswith("bot: [")]
+            before = dump(args.runner, save)
+            answers = run_commands(args.runner, save, [
+                "step 10",
+                "get GameManager GameManager resourcesManager.moneyCount",
+                "get Tutorial TutorialController activeTutorialIndex",
+                "store-dump"])
+            money = answers[1].get("value")
+            step = answers[2].get("value")
+            after = {e["key"]: e["value"] for e in answers[3]["entries"]}
+            lost = sorted(k for k in before if after.get(k) != before[k])
+            problems = []
+            if lost:
+                problems.append("changed or lost: " + ", ".join(
+                    "%s %r -> %r" % (k, before[k], after.get(k)) for k in lost[:8]))
+            if money != before.get("moneyCount", money):
+                problems.append("money shown %r, stored %r" % (money, before.get("moneyCount")))
+            if "activeTutorialIndex" in before and step != before["activeTutorialIndex"]:
+                problems.append("tutorial step shown %r, stored %r" % (step, before["activeTutorialIndex"]))
+            last = milestones[-1][5:] if milestones else "(no milestone yet)"
+            print("kill %2d after %.2f s real: %d keys, money %s, tutorial step %s; last: %s%s" % (
+                round_, wait, len(before), before.get("moneyCount", 0),
+                before.get("activeTutorialIndex", 0), last,
+                "" if not problems else "\n   FAULT: " + "; ".join(problems)))
+            sys.stdout.flush()
+            if problems:
+                failures.append(round_)
+        if not args.no_finish:
+            p = subprocess.run([args.runner, "--save", save, "--bot-seconds", "7200"],
+                               capture_output=True, text=True, timeout=600)
+            summary = [l for l in p.stdout.splitlines() if l.startswith("summary:")]
+            print("played on to the end: " + (summary[-1] if summary else "no summary"))
+            if not summary or "tutorial step 20" not in summary[-1] or "sites built 4/4" not in summary[-1]:
+                failures.append("finish")
+        if not args.no_finish:
+            unwritten = unwritten_keys(dump(args.runner, save))
+            # Listed, not failed: some rows are only ever read (the loop counts),
+            # or written by choices the autopilot does not make (the settings).
+            print("save keys of the key table never written (%d): %s" % (
+                len(unwritten), ", ".join(unwritten) or "none"))
+    print("kill-restart: %d kills, %s" % (args.kills, "all resumed" if not failures else "faults in %s" % failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
