@@ -1,5 +1,7 @@
 #include "sites/exchange_building.h"
 
+#include "platform/store/store.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
+#include "platform/store/store.h"
 #include "platform/tweens/tween.h"
 #include "platform/ui/ui_elements.h"
 #include "player/player_controller.h"
@@ -85,6 +88,19 @@ void ExchangeBuilding::Start() {
                              "building has the same object name (" + other->object().path() +
                              "); both piles are saved under \"" + saveKey_ +
                              "\" and overwrite each other.");
+    }
+
+    // A save made while the level had one exchange building holds its pile
+    // under the plain key; the level's first building takes it over once, so
+    // a level that gains a second building loses no uncollected money.
+    if (all.size() > 1 && all.front() == this) {
+        KeyValueStore& store = scene().engine().store();
+        if (store.HasKey(kPileKey) && !store.HasKey(saveKey_)) {
+            const int32_t plain =
+                SaveSystemManager::LoadChecked(SaveKey::MoneyCountExchange, kPileKey, 0);
+            SaveSystemManager::SaveField(saveKey_, plain);
+            store.DeleteKey(kPileKey);
+        }
     }
 
     // The pile is made to hold exactly the stored number of bundles; bundles

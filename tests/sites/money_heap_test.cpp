@@ -43,14 +43,17 @@ TEST(MoneyHeap, a_long_wait_shows_a_capped_heap_and_collecting_pays_every_bundle
     for (const auto& bundle : heap.children()) shown += bundle->activeSelf();
     EXPECT_EQ(market->pileCount(), 150);
     EXPECT_EQ(shown, size_t(market->maxShownBundles));
-    EXPECT_EQ(engine.store().GetInt("MoneyCountExchange", -1), 150);
+    // The level has a second market, on island 2: this one's pile is kept
+    // under its own name, and the plain key of an older save is taken over.
+    EXPECT_EQ(engine.store().GetInt("MoneyCountExchangeMarket", -1), 150);
+    EXPECT_FALSE(engine.store().HasKey("MoneyCountExchange"));
 
     market->StartMoneyPickUp();
     for (int frame = 0; frame < 60 * 60 && market->pileCount() > 0; ++frame) engine.Step();
     engine.StepFrames(120);  // the last bundles land
     EXPECT_EQ(market->pileCount(), 0);
     EXPECT_EQ(GameManager::instance->resourcesManager.moneyCount, 160);
-    EXPECT_EQ(engine.store().GetInt("MoneyCountExchange", -1), 0);
+    EXPECT_EQ(engine.store().GetInt("MoneyCountExchangeMarket", -1), 0);
     EXPECT_EQ(log::CountAtLeast(LogLevel::Warning), 0u);
 }
 
