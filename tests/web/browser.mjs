@@ -43,6 +43,8 @@ export async function phonePage(browser, scale = 2) {
         isMobile: true,
         hasTouch: true,
     });
+    // A busy two-core machine loads the page slowly.
+    context.setDefaultNavigationTimeout(90000);
     return {context, page: await context.newPage()};
 }
 

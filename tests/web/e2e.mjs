@@ -54,7 +54,7 @@ try {
         window.vibrations = [];
         navigator.vibrate = (ms) => window.vibrations.push(ms) > 0;
     });
-    await page.goto(server.url);
+    await page.goto(server.url, {timeout: 90000});
 
     await check('the page loads and shows the character choice', async () => {
         await waitFor(page, 'the character choice', inChoice, 45000);
@@ -141,6 +141,7 @@ try {
 
     await check('on a desktop browser a click picks and the keys walk', async () => {
         const context = await browser.newContext({viewport: {width: 1024, height: 700}});
+        context.setDefaultNavigationTimeout(90000);
         try {
             const desk = await context.newPage();
             await desk.goto(server.url);
@@ -254,6 +255,10 @@ try {
             await other.context.close();
         }
     });
+} catch (e) {
+    // Outside any one check (the first load, say): still a plain failure.
+    results.push(false);
+    console.log(`FAIL the test run stopped: ${e.message}`);
 } finally {
     await browser.close();
     server.close();
