@@ -62,6 +62,7 @@ void Construction::Reflect(FieldVisitor& v) {
     Field(v, "constructionPrice", constructionPrice);
     Field(v, "constructionHaveItems", constructionHaveItems);
     Field(v, "priceTxt", priceTxt);
+    Field(v, "missingTxt", missingTxt);
     Field(v, "needsUnlock", needsUnlock);
     Field(v, "unlocked", unlocked);
     Field(v, "unlockLevelIndex", unlockLevelIndex);
@@ -276,6 +277,20 @@ Routine Construction::CheckOnFinishRoutine() {
 }
 
 // --- display -----------------------------------------------------------------
+
+void Construction::Update() {
+    Text* label = missingTxt.get();
+    const GameManager* gm = GameManager::instance.get();
+    if (!label || !gm) return;
+    const int64_t remaining =
+        std::max<int64_t>(0, static_cast<int64_t>(constructionPrice) - constructionHaveItems);
+    const int64_t missing =
+        unlocked ? std::max<int64_t>(0, remaining - gm->resourcesManager.moneyCount) : 0;
+    if (missing == shownMissing_) return;
+    shownMissing_ = missing;
+    label->SetText("Need " + CalcUtils::FormatNumber(missing) + " more");
+    label->object().SetActive(missing > 0);
+}
 
 float Construction::paidFraction() const {
     if (constructionPrice <= 0) return 1;

@@ -12,6 +12,7 @@
 // does not open its siblings.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -59,13 +60,15 @@ public:
     int constructionPrice = 100;             // full price, in money
     int constructionHaveItems = 0;           // money received so far; saved
     Handle<Text> priceTxt;                   // money still missing
-    bool needsUnlock = false;                // starts locked
-    bool unlocked = false;                   // accepts money; saved
-    int unlockLevelIndex = 0;                // level number needed; shown on unlockTxt
-    Handle<Text> unlockTxt;                  // "Lvl. " + unlockLevelIndex
-    RoutineHandle checkOnFinishHandle;       // the pending completion check
+    Handle<Text> missingTxt;   // "Need 40 more" while the player cannot pay the rest; hidden else
+    bool needsUnlock = false;  // starts locked
+    bool unlocked = false;     // accepts money; saved
+    int unlockLevelIndex = 0;  // level number needed; shown on unlockTxt
+    Handle<Text> unlockTxt;    // "Lvl. " + unlockLevelIndex
+    RoutineHandle checkOnFinishHandle;  // the pending completion check
 
     void Start() override;
+    void Update() override;  // keeps missingTxt with the ledger
     void Reflect(FieldVisitor& v) override;
 
     // A carrier entered or left the site's "Construction" volume.
@@ -98,6 +101,7 @@ private:
     std::string ParentName() const;
     bool SharesParentWithAnotherSite() const;
 
+    int64_t shownMissing_ = -1;         // what missingTxt says now; -1: not set yet
     mutable std::string haveItemsKey_;  // built again at every payment, in the same storage
 };
 

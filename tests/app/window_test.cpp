@@ -188,7 +188,8 @@ TEST_F(WindowTest, screenshot_shows_the_scene_and_the_money_counter_in_the_hud) 
 }
 
 // The default level after its splash, with two saves that differ only in the
-// money: the pictures differ in the HUD's counter at the top and nowhere else.
+// money, both enough for every open site (so no site says money is missing):
+// the pictures differ in the HUD's counter at the top and nowhere else.
 TEST_F(WindowTest, default_level_shows_the_saved_money_in_the_hud_counter) {
     auto writeSave = [&](const std::string& name, int money) {
         tt::StoreOpenResult opened = tt::OpenSqliteStore(InDir(name));
@@ -197,7 +198,7 @@ TEST_F(WindowTest, default_level_shows_the_saved_money_in_the_hud_counter) {
         opened.store->SetInt("Character Chosen", 1);
         opened.store->SetInt("Character Index", 0);
     };
-    writeSave("poor.sqlite", 0);
+    writeSave("poor.sqlite", 1000);
     writeSave("rich.sqlite", 12345);
     for (const char* name : {"poor", "rich"}) {
         RunResult run = Run(std::string("--save ") + name + ".sqlite --frames 100 --size 540x960 " +
@@ -229,7 +230,7 @@ TEST_F(WindowTest, default_level_shows_the_saved_money_in_the_hud_counter) {
                     }
         return n;
     };
-    EXPECT_GT(differing(0, 150), 150);  // "0" against "12.3K" in the counter
+    EXPECT_GT(differing(0, 150), 150);  // "1K" against "12.3K" in the counter
     EXPECT_EQ(differing(150, 960), 0);  // the world and the rest of the HUD alike
 }
 
