@@ -28,7 +28,7 @@ TEST(SiteMissingMoney, an_unaffordable_site_says_how_much_is_missing) {
     Engine engine;
     engine.SetStore(MakeMemoryStore());
     engine.store().SetInt("Character Chosen", 1);
-    engine.store().SetInt("moneyCount", 60);
+    engine.store().SetInt("moneyCount", 10);
     engine.SetLevelLoader(MakeLevelLoader(list));
     ASSERT_TRUE(engine.LoadLevelNow(1));
     engine.StepFrames(3);
@@ -42,9 +42,9 @@ TEST(SiteMissingMoney, an_unaffordable_site_says_how_much_is_missing) {
     ASSERT_TRUE(workshop->unlocked);
     ASSERT_NE(workshop->missingTxt.get(), nullptr);
     const int rest = workshop->constructionPrice - workshop->constructionHaveItems;
-    ASSERT_GT(rest, 60);
+    ASSERT_GT(rest, 10);
     EXPECT_TRUE(workshop->missingTxt->object().activeSelf());
-    EXPECT_EQ(workshop->missingTxt->text, "Need " + std::to_string(rest - 60) + " more");
+    EXPECT_EQ(workshop->missingTxt->text, "Need " + std::to_string(rest - 10) + " more");
 
     GameManager::instance->resourcesManager.UpdateMoneyCount(rest);
     engine.Step();
