@@ -133,7 +133,8 @@ render::Rect PauseMenu::StepRect(SettingRow row, int step, int width, int height
 PauseMenu::Hit PauseMenu::HitTest(Vec2 p, int width, int height) const {
     if (!settingsPage_) {
         for (PauseAction a : {PauseAction::Resume, PauseAction::OpenSettings, PauseAction::Quit})
-            if (ButtonRect(a, width, height).Contains(p)) return {a};
+            if ((quitShown_ || a != PauseAction::Quit) && ButtonRect(a, width, height).Contains(p))
+                return {a};
         return {};
     }
     for (int i = 0; i < kRows; ++i) {
@@ -247,8 +248,9 @@ void PauseMenu::Draw(render::UiPainter& painter, const Settings* settings, bool 
             {PauseAction::Quit, "Quit", {0.88f, 0.36f, 0.30f, 1}},
         };
         for (const auto& item : items)
-            button(ButtonRect(item.action, width, height), item.color,
-                   pressed_.action == item.action, item.text, label);
+            if (quitShown_ || item.action != PauseAction::Quit)
+                button(ButtonRect(item.action, width, height), item.color,
+                       pressed_.action == item.action, item.text, label);
         return;
     }
 

@@ -37,6 +37,7 @@ public:
     void Open() { open_ = true, settingsPage_ = false, pressed_ = {}; }
     void Close() { open_ = false, pressed_ = {}; }
     void ShowSettings(bool show) { settingsPage_ = show, pressed_ = {}; }
+    void ShowQuit(bool show) { quitShown_ = show; }  // a browser page has nothing to quit to
 
     // Pointer handling while open: a button acts when released over itself.
     void PointerDown(Vec2 position, int width, int height);
@@ -66,6 +67,7 @@ private:
 
     bool open_ = false;
     bool settingsPage_ = false;
+    bool quitShown_ = true;
     Hit pressed_;
     Hit changed_;
 };

@@ -15,9 +15,13 @@
 
 #include "app/bot/guide_follower.h"
 #include "app/bot/world_view.h"
+#include "app/desktop/pause_menu.h"
 #include "app/game_types.h"
 #include "app/web/touch_tracker.h"
 #include "core/save_system_manager.h"
+#include "core/settings.h"
+#include "feedback/in_game_panel.h"
+#include "feedback/ui_controller.h"
 #include "level/level_list.h"
 #include "level/registry.h"
 #include "platform/base/log.h"
@@ -95,6 +99,8 @@ private:
     void Draw(int width, int height);
     void SetPointer(PointerState p);
     void KeepPosition();
+    void OpenPause();
+    void OnPauseAction(desktop::PauseAction action);
 
     static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* self);
     static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* self);
@@ -104,6 +110,9 @@ private:
     render::Renderer renderer_;
     render::UiPainter painter_;
     TouchTracker touch_;
+    desktop::PauseMenu pause_;
+    bool pausePressed_ = false;  // a press on the open menu, not yet released
+    Vec2 lastPointer_;
     bot::WorldSight sight_;
     bot::GuideFollower guide_;
     int width_ = 0, height_ = 0;
@@ -135,7 +144,46 @@ void WebApp::FitCanvas() {
 }
 
 void WebApp::SetPointer(PointerState p) {
-    engine_.input().SetPointer(p.position, p.down);
+    lastPointer_ = p.position;
+    if (!pause_.isOpen()) {
+        engine_.input().SetPointer(p.position, p.down);
+        return;
+    }
+    // While the menu is open the game gets no touches; the menu acts on release.
+    if (p.down && !pausePressed_) pause_.PointerDown(p.position, width_, height_);
+    if (!p.down && pausePressed_) OnPauseAction(pause_.PointerUp(p.position, width_, height_));
+    pausePressed_ = p.down;
+}
+
+void WebApp::OpenPause() {
+    engine_.input().SetPointer(lastPointer_, false);  // let go of the joystick first
+    pausePressed_ = false;
+    pause_.Open();
+}
+
+void WebApp::OnPauseAction(desktop::PauseAction action) {
+    using desktop::PauseAction;
+    switch (action) {
+        case PauseAction::Resume:
+        case PauseAction::Quit:
+            pause_.Close();
+            break;
+        case PauseAction::OpenSettings:
+            pause_.ShowSettings(true);
+            break;
+        case PauseAction::Back:
+            pause_.ShowSettings(false);
+            break;
+        case PauseAction::ChangeSetting:
+            if (Settings* settings = Settings::instance.get()) pause_.ApplyChange(*settings);
+            break;
+        case PauseAction::Vibration:
+            if (UIController* ui = UIController::instance.get())
+                if (InGamePanel* panel = ui->inGamePanel.get()) panel->OnClickVibrationBtn();
+            break;
+        case PauseAction::None:
+            break;
+    }
 }
 
 EM_BOOL WebApp::OnTouch(int type, const EmscriptenTouchEvent* e, void* data) {
@@ -189,6 +237,13 @@ EM_BOOL WebApp::OnKey(int type, const EmscriptenKeyboardEvent* e, void* data) {
     auto* self = static_cast<WebApp*>(data);
     if (type == EMSCRIPTEN_EVENT_KEYDOWN) tt_page_resume_audio();
     const std::string name = KeyName(*e);
+    if (name == "Escape" && type == EMSCRIPTEN_EVENT_KEYDOWN && !e->repeat) {
+        if (self->pause_.isOpen())
+            self->pause_.Close();
+        else
+            self->OpenPause();
+        return EM_TRUE;
+    }
     const bool known =
         e->repeat ? !Input::CanonicalKeyName(name).empty()
                   : self->engine_.input().SetKeyHeld(name, type == EMSCRIPTEN_EVENT_KEYDOWN);
@@ -266,6 +321,7 @@ bool WebApp::Start() {
     look.shadowMapSize = std::clamp(
         static_cast<int>(tt_page_query_number("shadowmap", look.shadowMapSize)), 256, 4096);
 
+    pause_.ShowQuit(false);
     emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, OnTouch);
     emscripten_set_touchmove_callback(kCanvas, this, EM_TRUE, OnTouch);
     emscripten_set_touchend_callback(kCanvas, this, EM_TRUE, OnTouch);
@@ -287,6 +343,8 @@ void WebApp::Draw(int width, int height) {
                               {static_cast<float>(width), static_cast<float>(height)});
     painter_.Begin(width, height, &renderer_.font());
     render::DrawUiElements(engine_.ui(), renderer_, painter_);
+    pause_.Draw(painter_, Settings::instance.get(),
+                engine_.store().GetInt("hapticsEnabled", 1) != 0);
     renderer_.DrawUi(painter_);
 }
 
@@ -323,8 +381,13 @@ void WebApp::Frame() {
     FitCanvas();
     const float delta = static_cast<float>(std::clamp((start - lastTime_) / 1000.0, 0.0, 0.1));
     lastTime_ = start;
-    engine_.Step(bench_ ? engine_.fixedStep() : delta);
-    KeepPosition();
+    if (UIController* ui = UIController::instance.get(); ui && ui->TakePauseRequest()) OpenPause();
+    if (pause_.isOpen()) {
+        Draw(width_, height_);  // the world holds still behind the menu
+    } else {
+        engine_.Step(bench_ ? engine_.fixedStep() : delta);
+        KeepPosition();
+    }
     double waitMs = 0;
     if (bench_) {
         // Reading a pixel waits until the browser has drawn the frame, so
