@@ -232,8 +232,9 @@ void PhysicsWorld::Step(Scene& scene, float dt) {
     next_.clear();
     for (const SceneObject* body : bodyObjects_) {
         for (auto& component : body->components()) {
-            auto* v = dynamic_cast<Volume*>(component.get());
-            if (!v || v->world_ != this) continue;
+            if (component->engineKind() != EngineKind::Volume) continue;
+            auto* v = static_cast<Volume*>(component.get());
+            if (v->world_ != this) continue;
             const Record& rv = records_[v->slot_];
             scratch_.clear();
             grid_.Query(rv.bounds.Expanded(kContactMargin), scratch_);

@@ -55,7 +55,7 @@ public:
     void OnDisable() override;
 
 protected:
-    Volume() = default;
+    Volume() : Component(EngineKind::Volume) {}
     Volume(const Volume& other);  // copies the fields, never the place in the world
 
     // The shape for a given world pose of the object.

@@ -8,7 +8,10 @@
 namespace tt {
 
 Component::Component(const Component& other)
-    : RoutineOwner(other), type_(other.type_), enabled_(other.enabled_) {}
+    : RoutineOwner(other),
+      type_(other.type_),
+      engineKind_(other.engineKind_),
+      enabled_(other.enabled_) {}
 
 Component::~Component() {
     if (liveRoutines() > 0) {

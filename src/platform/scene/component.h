@@ -2,9 +2,12 @@
 // engine through the lifecycle hooks below (see docs/architecture.md, "One frame").
 #pragma once
 
+#include <concepts>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
+#include <type_traits>
 
 #include "platform/base/handle.h"
 #include "platform/routines/routine.h"
@@ -19,6 +22,22 @@ class Volume;
 struct TypeInfo;
 class CloneMap;
 class FieldVisitor;
+
+// The kinds of engine component that engine systems pick out of objects'
+// lists every frame. Reading the tag costs one load where a dynamic_cast
+// walks the class hierarchy comparing type names. Every other component,
+// game ones included, is Other.
+enum class EngineKind : uint8_t {
+    Other,
+    UiRect,
+    Canvas,
+    CanvasGroup,
+    Image,
+    Text,
+    Button,
+    Joystick,
+    Volume,  // any shape of physics volume
+};
 
 class Component : public RoutineOwner {
 public:
@@ -37,6 +56,7 @@ public:
     bool awake() const { return awake_; }
     bool started() const { return started_; }
     bool destroyQueued() const { return destroyQueued_; }  // removal waits for the frame's end
+    EngineKind engineKind() const { return engineKind_; }
 
     // Lifecycle, in the order the engine calls them.
     virtual void Awake() {}     // once, when the object is first active in the hierarchy
@@ -74,12 +94,16 @@ public:
     // Points handles that name objects inside a copied subtree at their copies.
     virtual void RemapReferences(const CloneMap& map);
 
+protected:
+    explicit Component(EngineKind kind) : engineKind_(kind) {}
+
 private:
     friend class SceneObject;
     friend class Scene;
 
     SceneObject* object_ = nullptr;
     mutable const TypeInfo* type_ = nullptr;
+    EngineKind engineKind_ = EngineKind::Other;
     bool enabled_ = true;
     bool awake_ = false;
     bool started_ = false;
@@ -101,6 +125,8 @@ private:
 template <class T, class Base = Component>
 class ComponentOf : public Base {
 public:
+    using Base::Base;
+    ComponentOf() = default;
     std::unique_ptr<Component> Clone() const override {
         return std::make_unique<T>(static_cast<const T&>(*this));
     }
@@ -113,5 +139,13 @@ public:
 };
 
 #define TT_COMPONENT(Name) static constexpr const char* kTypeName = #Name
+
+// For a final engine component type with a tag: static constexpr
+// EngineKind kEngineKind, set by its constructor. GetComponent<T> then
+// compares tags instead of casting.
+template <class T>
+concept TaggedEngineComponent = std::is_final_v<T> && requires {
+    { T::kEngineKind } -> std::convertible_to<EngineKind>;
+};
 
 }  // namespace tt

@@ -88,8 +88,13 @@ public:
     Component* AddComponent(std::unique_ptr<Component> component);
     template <class T>
     T* GetComponent() const {
-        for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if constexpr (TaggedEngineComponent<T>) {
+            for (auto& c : components_)
+                if (c->engineKind() == T::kEngineKind) return static_cast<T*>(c.get());
+        } else {
+            for (auto& c : components_)
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        }
         return nullptr;
     }
     template <class T>
@@ -146,8 +151,13 @@ T* SceneObject::GetComponentInChildren(bool includeInactive) const {
 template <class T>
 void SceneObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return;
-    for (auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    if constexpr (TaggedEngineComponent<T>) {
+        for (auto& c : components_)
+            if (c->engineKind() == T::kEngineKind) out.push_back(static_cast<T*>(c.get()));
+    } else {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    }
     for (auto& c : children_) c->GetComponentsInChildren<T>(out, includeInactive);
 }
 

@@ -18,9 +18,11 @@ namespace tt {
 
 struct Rect2;
 
-class Joystick : public ComponentOf<Joystick> {
+class Joystick final : public ComponentOf<Joystick> {
 public:
     TT_COMPONENT(Joystick);
+    static constexpr EngineKind kEngineKind = EngineKind::Joystick;
+    Joystick() : ComponentOf(kEngineKind) {}
 
     float handleRange = 120;  // canvas units of drag for full deflection
     float deadZone = 0.1f;    // fraction of full deflection read as rest

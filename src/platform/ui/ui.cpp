@@ -134,21 +134,31 @@ void UiSystem::LayOut(SceneObject& object, const Frame& parent, bool canvasRoot,
     CanvasGroup* group = nullptr;
     for (const auto& c : object.components()) {
         Component* p = c.get();
-        if (auto* r = dynamic_cast<UiRect*>(p)) {
-            rect = r;  // layout data: its enabled flag means nothing
+        const EngineKind kind = p->engineKind();
+        if (kind == EngineKind::UiRect) {
+            rect = static_cast<UiRect*>(p);  // layout data: its enabled flag means nothing
             continue;
         }
         if (!p->enabled()) continue;
-        if (auto* g = dynamic_cast<CanvasGroup*>(p))
-            group = g;
-        else if (auto* i = dynamic_cast<Image*>(p))
-            node.image = i;
-        else if (auto* t = dynamic_cast<Text*>(p))
-            node.text = t;
-        else if (auto* b = dynamic_cast<Button*>(p))
-            node.button = b;
-        else if (auto* j = dynamic_cast<Joystick*>(p))
-            node.joystick = j;
+        switch (kind) {
+            case EngineKind::CanvasGroup:
+                group = static_cast<CanvasGroup*>(p);
+                break;
+            case EngineKind::Image:
+                node.image = static_cast<Image*>(p);
+                break;
+            case EngineKind::Text:
+                node.text = static_cast<Text*>(p);
+                break;
+            case EngineKind::Button:
+                node.button = static_cast<Button*>(p);
+                break;
+            case EngineKind::Joystick:
+                node.joystick = static_cast<Joystick*>(p);
+                break;
+            default:
+                break;
+        }
     }
 
     Frame f = parent;
@@ -242,8 +252,8 @@ Component* UiSystem::PointerTargetAt(Vec2 screenPosition) const {
     for (SceneObject* o = hit->object; o; o = o->parent()) {
         for (const auto& c : o->components()) {
             if (!c->enabled()) continue;
-            if (auto* b = dynamic_cast<Button*>(c.get())) return b;
-            if (auto* j = dynamic_cast<Joystick*>(c.get())) return j;
+            const EngineKind kind = c->engineKind();
+            if (kind == EngineKind::Button || kind == EngineKind::Joystick) return c.get();
         }
         if (o == canvasObject) break;
     }
@@ -306,9 +316,12 @@ void UiSystem::ProcessInput(Input& input, Scene& scene) {
     const Vec2 pointer = input.pointerPosition();
     if (input.pointerPressedThisFrame()) {
         Component* target = PointerTargetAt(pointer);
-        if (auto* b = dynamic_cast<Button*>(target)) {
+        const EngineKind kind = target ? target->engineKind() : EngineKind::Other;
+        if (kind == EngineKind::Button) {
+            auto* b = static_cast<Button*>(target);
             if (b->Press()) pressed_ = b;
-        } else if (auto* j = dynamic_cast<Joystick*>(target)) {
+        } else if (kind == EngineKind::Joystick) {
+            auto* j = static_cast<Joystick*>(target);
             const UiNode* n = NodeOf(j->object());
             if (n && n->interactable && j->isActiveAndEnabled()) {
                 EndDrag(input);

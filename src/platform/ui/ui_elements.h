@@ -34,9 +34,11 @@ struct Rect2 {
 };
 
 // Where an element sits inside its parent's rectangle.
-class UiRect : public ComponentOf<UiRect> {
+class UiRect final : public ComponentOf<UiRect> {
 public:
     TT_COMPONENT(UiRect);
+    static constexpr EngineKind kEngineKind = EngineKind::UiRect;
+    UiRect() : ComponentOf(kEngineKind) {}
 
     Vec2 anchorMin{0.5f, 0.5f};  // fractions of the parent rectangle, (0,0) bottom-left
     Vec2 anchorMax{0.5f, 0.5f};
@@ -51,9 +53,11 @@ enum class CanvasMode { ScreenSpace, WorldSpace };
 
 // The root of a tree of UI elements. Canvases draw in ascending sort order;
 // equal orders draw in hierarchy order.
-class Canvas : public ComponentOf<Canvas> {
+class Canvas final : public ComponentOf<Canvas> {
 public:
     TT_COMPONENT(Canvas);
+    static constexpr EngineKind kEngineKind = EngineKind::Canvas;
+    Canvas() : ComponentOf(kEngineKind) {}
 
     CanvasMode renderMode = CanvasMode::ScreenSpace;
     int sortOrder = 0;
@@ -70,9 +74,11 @@ public:
 
 // Fades and gates a subtree: alphas multiply, interactable and
 // blocksRaycasts must hold for every group above an element.
-class CanvasGroup : public ComponentOf<CanvasGroup> {
+class CanvasGroup final : public ComponentOf<CanvasGroup> {
 public:
     TT_COMPONENT(CanvasGroup);
+    static constexpr EngineKind kEngineKind = EngineKind::CanvasGroup;
+    CanvasGroup() : ComponentOf(kEngineKind) {}
 
     float alpha = 1;
     bool interactable = true;
@@ -87,9 +93,11 @@ enum class ImageType { Simple, Filled };
 enum class FillMethod { Horizontal, Vertical, Radial360 };
 
 // A picture (or a plain colour when it has none), optionally filled in part.
-class Image : public ComponentOf<Image> {
+class Image final : public ComponentOf<Image> {
 public:
     TT_COMPONENT(Image);
+    static constexpr EngineKind kEngineKind = EngineKind::Image;
+    Image() : ComponentOf(kEngineKind) {}
 
     std::string picture;  // picture name the renderer looks up; empty: a plain rectangle
     Color color;
@@ -121,9 +129,11 @@ enum class TextAlignment {
     BottomRight
 };
 
-class Text : public ComponentOf<Text> {
+class Text final : public ComponentOf<Text> {
 public:
     TT_COMPONENT(Text);
+    static constexpr EngineKind kEngineKind = EngineKind::Text;
+    Text() : ComponentOf(kEngineKind) {}
 
     std::string text;
     float fontSize = 48;  // canvas units
@@ -142,9 +152,11 @@ enum class ButtonTransition { None, ColorTint };
 // Press and Click need the button to be interactable (its own flag, active
 // and enabled, and every canvas group above it); Release runs for a button
 // that was pressed, so visuals pressed down always come back up.
-class Button : public ComponentOf<Button> {
+class Button final : public ComponentOf<Button> {
 public:
     TT_COMPONENT(Button);
+    static constexpr EngineKind kEngineKind = EngineKind::Button;
+    Button() : ComponentOf(kEngineKind) {}
 
     bool interactable = true;
     ActionList onPress;
