@@ -33,6 +33,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    if (object_) object_->NoteLayoutChange();
     if (!awake_ || !object_ || !object_->activeInHierarchy()) return;
     if (enabled) {
         scene().EnableComponent(*this);

@@ -85,6 +85,7 @@ SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
     SceneObject* o = object.get();
     o->parent_ = parent;
     (parent ? parent->children_ : roots_).push_back(std::move(object));
+    if (parent) parent->NoteLayoutChange();
     o->activeInHierarchy_ = o->activeSelf_ && o->parentActiveInHierarchy();
     return o;
 }
@@ -123,6 +124,7 @@ SceneObject* Scene::CopySubtree(const SceneObject& original, SceneObject* parent
     SceneObject* copy = object.get();
     copy->parent_ = parent;
     (parent ? parent->children_ : roots_).push_back(std::move(object));
+    if (parent) parent->NoteLayoutChange();
     copy->tag_ = original.tag_;
     copy->layer_ = original.layer_;
     copy->localPosition_ = original.localPosition_;
@@ -272,6 +274,8 @@ void Scene::Recycle(std::unique_ptr<SceneObject> o) {
         recycledVisuals_.push_back(std::move(o->visual_));
     o->visual_.reset();
     o->RetireIdentity();
+    o->layoutGroup_ = 0;
+    o->layoutOrderWatched_ = false;
     if (recycledObjectCount_ >= kMaxRecycledObjects) return;
     auto& room =
         recycledObjects_[RoomClass(o->components_.capacity())][RoomClass(o->children_.capacity())];
@@ -397,6 +401,15 @@ void Scene::RunLateUpdates() {
     }
 }
 
+// --- layout watching ------------------------------------------------------
+
+void Scene::MarkLayoutDirty(uint32_t group) {
+    if (group == 0) return;
+    // Groups are a handful of canvases; the list reaches its length once.
+    if (group >= layoutDirty_.size()) layoutDirty_.resize(group + 1, 0);
+    layoutDirty_[group] = 1;
+}
+
 // --- destruction ----------------------------------------------------------
 
 void Scene::Destroy(SceneObject* object) {
@@ -429,6 +442,8 @@ std::unique_ptr<SceneObject> Scene::Detach(SceneObject* object) {
     assert(it != list.end() && "object is not in its parent's children");
     std::unique_ptr<SceneObject> owned = std::move(*it);
     list.erase(it);
+    object->NoteLayoutChange();
+    if (object->parent_) object->parent_->NoteLayoutChange();
     return owned;
 }
 
@@ -487,6 +502,7 @@ void Scene::FlushDestroyed() {
             if (it == list.end()) continue;
             std::unique_ptr<Component> owned = std::move(*it);
             list.erase(it);
+            c->object_->NoteLayoutChange();
             Recycle(std::move(owned));
         }
         comps.clear();

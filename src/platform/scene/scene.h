@@ -97,6 +97,21 @@ public:
     void ResumeWaking();
     bool wakingSuspended() const { return wakingSuspended_ > 0; }
 
+    // Layout watching (see SceneObject::WatchForLayout): which layout groups
+    // a watched change touched since the system last asked. Group 0 is none.
+    void MarkLayoutDirty(uint32_t group);
+    void MarkAllLayoutsDirty() { allLayoutsDirty_ = true; }
+    bool TakeAllLayoutsDirty() {
+        const bool all = allLayoutsDirty_;
+        allLayoutsDirty_ = false;
+        return all;
+    }
+    bool TakeLayoutDirty(uint32_t group) {
+        if (group >= layoutDirty_.size() || !layoutDirty_[group]) return false;
+        layoutDirty_[group] = 0;
+        return true;
+    }
+
     // Frame phases
     void RunStarts();
     void RunUpdates();
@@ -172,6 +187,8 @@ private:
         std::vector<void*> blocks;
     };
     std::unordered_map<std::type_index, RecycledStorage> recycledComponents_;
+    std::vector<uint8_t> layoutDirty_;  // by layout group
+    bool allLayoutsDirty_ = true;
     CloneMap cloneMap_;  // storage reused by each Instantiate
     std::vector<Component*> cloneCopies_;
     bool instantiating_ = false;

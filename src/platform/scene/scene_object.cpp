@@ -42,6 +42,7 @@ void SceneObject::SetSiblingIndex(int index) {
     if (list.empty() || list[current].get() != this) return;
     int target = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
     if (target == current) return;
+    NoteLayoutOrderChange();
     std::unique_ptr<SceneObject> self = std::move(list[current]);
     list.erase(list.begin() + current);
     list.insert(list.begin() + target, std::move(self));
@@ -62,10 +63,12 @@ void SceneObject::SetParent(SceneObject* newParent, bool keepWorldPose) {
     Quat worldRot = rotation();
     Vec3 worldScale = lossyScale();
 
+    NoteLayoutOrderChange();
     std::unique_ptr<SceneObject> self = scene_->Detach(this);
     parent_ = newParent;
     auto& list = newParent ? newParent->children_ : scene_->roots_;
     list.push_back(std::move(self));
+    if (newParent) newParent->NoteLayoutChange();
     worldDirty_ = false;  // force the whole subtree dirty under its new parent
     MarkWorldDirty();
 
@@ -121,6 +124,7 @@ void SceneObject::RefreshActiveInHierarchy(bool parentActive) {
     const bool now = activeSelf_ && parentActive;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
+    NoteLayoutActivation();
     if (now) {
         for (size_t i = 0; i < components_.size() && activeInHierarchy_; ++i) {
             Component& c = *components_[i];
@@ -140,6 +144,26 @@ void SceneObject::RefreshActiveInHierarchy(bool parentActive) {
     // A hook above may have flipped us again; children follow what holds now.
     for (size_t i = 0; i < children_.size(); ++i)
         children_[i]->RefreshActiveInHierarchy(activeInHierarchy_);
+}
+
+// --- layout watching ------------------------------------------------------
+
+void SceneObject::NoteLayoutChange() const {
+    if (layoutGroup_) scene_->MarkLayoutDirty(layoutGroup_);
+}
+
+void SceneObject::NoteLayoutOrderChange() const {
+    if (layoutGroup_ || layoutOrderWatched_ || (parent_ && parent_->layoutGroup_))
+        scene_->MarkAllLayoutsDirty();
+}
+
+void SceneObject::NoteLayoutActivation() const {
+    // A child that was inactive was not laid out, so its parent speaks for it.
+    if (layoutGroup_) {
+        scene_->MarkLayoutDirty(layoutGroup_);
+    } else if (parent_ && parent_->layoutGroup_) {
+        scene_->MarkLayoutDirty(parent_->layoutGroup_);
+    }
 }
 
 // --- transform ------------------------------------------------------------
@@ -169,6 +193,7 @@ void SceneObject::UpdateWorld() const {
 void SceneObject::SetLocalPosition(Vec3 p) {
     localPosition_ = p;
     MarkWorldDirty();
+    if (layoutGroup_) NoteLayoutChange();
 }
 void SceneObject::SetLocalRotation(Quat q) {
     localRotation_ = q.Normalized();
@@ -177,6 +202,7 @@ void SceneObject::SetLocalRotation(Quat q) {
 void SceneObject::SetLocalScale(Vec3 s) {
     localScale_ = s;
     MarkWorldDirty();
+    if (layoutGroup_) NoteLayoutChange();
 }
 
 Vec3 SceneObject::position() const {
@@ -228,6 +254,7 @@ Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->object_ = this;
     components_.push_back(std::move(component));
+    NoteLayoutChange();
     scene_->Register(c);
     if (activeInHierarchy_ && !scene_->wakingSuspended()) scene_->WakeComponent(*c);
     return c;

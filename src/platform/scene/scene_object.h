@@ -104,6 +104,21 @@ public:
     Component* GetComponentByTypeName(std::string_view typeName) const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
+    // Layout watching. A layout system that read this object's transform,
+    // activation, children and components for layout group `group` (its own
+    // number, not 0) marks it; from then on a change to any of them marks
+    // the group dirty in the scene, and one that could reorder groups (a move
+    // in the hierarchy) marks every group. `orderOnly` marks an object whose
+    // place orders groups but whose own state is not laid out (a canvas's
+    // ancestor). Fields of components are not seen: the system compares them.
+    void WatchForLayout(uint32_t group, bool orderOnly = false) const {
+        if (orderOnly) {
+            layoutOrderWatched_ = true;
+        } else {
+            layoutGroup_ = group;
+        }
+    }
+
     // What the renderer draws for this object, if anything (owned here).
     const Visual* visual() const { return visual_.get(); }
     Visual* mutableVisual() { return visual_.get(); }
@@ -115,6 +130,9 @@ private:
 
     void MarkWorldDirty() const;
     void UpdateWorld() const;
+    void NoteLayoutChange() const;       // own state or children changed
+    void NoteLayoutOrderChange() const;  // its place in the hierarchy changed
+    void NoteLayoutActivation() const;   // became active or inactive
     void RefreshActiveInHierarchy(bool parentActive);
     bool parentActiveInHierarchy() const;
 
@@ -133,6 +151,8 @@ private:
     Vec3 localPosition_;
     Quat localRotation_;
     Vec3 localScale_ = Vec3::One();
+    mutable uint32_t layoutGroup_ = 0;  // see WatchForLayout
+    mutable bool layoutOrderWatched_ = false;
     mutable bool worldDirty_ = true;
     mutable Vec3 worldPosition_;
     mutable Quat worldRotation_;

@@ -1,6 +1,8 @@
 #include "platform/ui/ui.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cstring>
 
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
@@ -47,23 +49,101 @@ bool CatchesPresses(const UiNode& n) {
 }  // namespace
 
 void UiSystem::AddCanvas(Canvas* canvas) {
+    canvasesChanged_ = true;
     for (auto& h : canvases_)
         if (h.get() == canvas) return;
     canvases_.push_back(canvas);
 }
 
 void UiSystem::RemoveCanvas(Canvas* canvas) {
+    canvasesChanged_ = true;
     std::erase_if(canvases_, [canvas](const Handle<Canvas>& h) { return !h || h.get() == canvas; });
 }
 
+namespace {
+
+// The fields of an engine UI component that layout reads: a run of
+// members declared one after another, compared as bytes.
+struct InputSpan {
+    const void* first = nullptr;
+    size_t size = 0;
+};
+
+template <class T, class A, class B>
+InputSpan SpanOf(const T& object, const A& first, const B& last) {
+    const auto* begin = reinterpret_cast<const char*>(&first);
+    const auto* end = reinterpret_cast<const char*>(&last) + sizeof(B);
+    (void)object;
+    return {begin, static_cast<size_t>(end - begin)};
+}
+
+InputSpan InputsOf(const Component& c) {
+    switch (c.engineKind()) {
+        case EngineKind::UiRect: {
+            const auto& r = static_cast<const UiRect&>(c);
+            return SpanOf(r, r.anchorMin, r.size);
+        }
+        case EngineKind::CanvasGroup: {
+            const auto& g = static_cast<const CanvasGroup&>(c);
+            return SpanOf(g, g.alpha, g.ignoreParentGroups);
+        }
+        case EngineKind::Joystick: {
+            const auto& j = static_cast<const Joystick&>(c);
+            return SpanOf(j, j.areaHeight, j.areaHeight);
+        }
+        case EngineKind::Canvas: {
+            const auto& k = static_cast<const Canvas&>(c);
+            return SpanOf(k, k.renderMode, k.matchWidthOrHeight);
+        }
+        default:
+            return {};
+    }
+}
+
+[[maybe_unused]] bool SameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;  // NaN stays NaN, -0 differs from 0
+}
+
+[[maybe_unused]] bool SameRect(const Rect2& a, const Rect2& b) {
+    return SameBits(a.min.x, b.min.x) && SameBits(a.min.y, b.min.y) && SameBits(a.max.x, b.max.x) &&
+           SameBits(a.max.y, b.max.y);
+}
+
+[[maybe_unused]] bool SameNode(const UiNode& a, const UiNode& b) {
+    return a.object == b.object && a.canvas == b.canvas && SameRect(a.rect, b.rect) &&
+           (!a.screenSpace || SameRect(a.screenRect, b.screenRect)) && SameBits(a.scale, b.scale) &&
+           a.screenSpace == b.screenSpace && SameBits(a.alpha, b.alpha) &&
+           a.interactable == b.interactable && a.blocksRaycasts == b.blocksRaycasts &&
+           a.image == b.image && a.text == b.text && a.button == b.button &&
+           a.joystick == b.joystick;
+}
+
+}  // namespace
+
+void UiSystem::Record(const Component& c) {
+    const InputSpan span = InputsOf(c);
+    if (span.size == 0) return;
+    CanvasLayout& layout = *current_;
+    const auto* bytes = static_cast<const uint8_t*>(span.first);
+    layout.inputSources.push_back(span.first);
+    layout.inputSizes.push_back(static_cast<uint32_t>(span.size));
+    layout.inputs.insert(layout.inputs.end(), bytes, bytes + span.size);
+}
+
+bool UiSystem::InputsUnchanged(const CanvasLayout& layout) const {
+    const uint8_t* seen = layout.inputs.data();
+    for (size_t i = 0; i < layout.inputSources.size(); ++i) {
+        const size_t size = layout.inputSizes[i];
+        if (std::memcmp(layout.inputSources[i], seen, size) != 0) return false;
+        seen += size;
+    }
+    return true;
+}
+
 void UiSystem::UpdateLayout(Scene& scene, Vec2 screenSize) {
-    (void)scene;  // canvases announce themselves; the scene is walked from them
-    screenSize_ = screenSize;
+    lastLaidOut_ = 0;
     std::erase_if(canvases_, [](const Handle<Canvas>& h) { return !h; });
-    // Last frame's batches keep their storage for this frame's: laying out
-    // every frame allocates nothing once the screen has been seen.
-    for (CanvasBatch& b : batches_) spareBatches_.push_back(std::move(b));
-    batches_.clear();
+    topLevel_.clear();
     for (const Handle<Canvas>& h : canvases_) {
         Canvas* c = h.get();
         if (!c->isActiveAndEnabled()) continue;
@@ -71,31 +151,106 @@ void UiSystem::UpdateLayout(Scene& scene, Vec2 screenSize) {
         for (SceneObject* p = c->object().parent(); p && !nested; p = p->parent())
             if (Canvas* above = EnabledCanvasOn(*p); above && above->isActiveAndEnabled())
                 nested = true;
-        if (!nested) LayOutCanvas(*c, nullptr);  // nested ones are laid out inside their parent
+        if (!nested) topLevel_.push_back(c);  // nested ones are laid out inside their parent
     }
+    bool all = scene.TakeAllLayoutsDirty() || canvasesChanged_ || screenSize.x != screenSize_.x ||
+               screenSize.y != screenSize_.y || topLevel_.size() != layoutCount_;
+    for (size_t i = 0; i < topLevel_.size() && !all; ++i) all = layouts_[i].canvas != topLevel_[i];
+    canvasesChanged_ = false;
+    screenSize_ = screenSize;
+    if (layouts_.size() < topLevel_.size()) layouts_.resize(topLevel_.size());
+    layoutCount_ = topLevel_.size();
+    for (size_t i = 0; i < layoutCount_; ++i) {
+        CanvasLayout& layout = layouts_[i];
+        const auto group = static_cast<uint32_t>(i + 1);
+        const bool touched = scene.TakeLayoutDirty(group);
+        if (all) {
+            layout.canvas = topLevel_[i];
+            layout.valid = false;
+        }
+        if (!layout.valid || touched || !InputsUnchanged(layout)) {
+            LayOutTree(layout, group);
+            ++lastLaidOut_;
+        }
+    }
+    if (lastLaidOut_ > 0 || all) {
+        CollectNodes(layouts_, nodes_);
+        // Entries of objects no longer laid out stay; NodeOf checks the object.
+        for (size_t i = 0; i < nodes_.size(); ++i) {
+            const uint32_t slot = nodes_[i].object->trackId().slot;
+            if (slot >= nodeIndex_.size()) nodeIndex_.resize(slot + 1, 0);
+            nodeIndex_[slot] = static_cast<uint32_t>(i + 1);
+        }
+    } else {
+        VerifySkippedLayout(scene);
+    }
+    for (const UiNode& n : nodes_)
+        if (n.button)
+            if (Image* target = n.button->TintTarget()) target->tint = n.button->CurrentTint();
+}
+
+void UiSystem::CollectNodes(std::vector<CanvasLayout>& layouts, std::vector<UiNode>& out) {
+    sorted_.clear();
+    for (size_t i = 0; i < layoutCount_ && i < layouts.size(); ++i)
+        for (size_t b = 0; b < layouts[i].used; ++b) {
+            CanvasBatch& batch = *layouts[i].batches[b];
+            // Sibling indices shift as objects come and go, so the keys of
+            // batches kept from earlier frames are taken again with the new ones.
+            HierarchyKey(*batch.object, batch.hierarchyKey);
+            sorted_.push_back(&batch);
+        }
     // No two canvases share a hierarchy key, so the order is total and a plain
     // sort (which needs no scratch buffer, unlike a stable one) gives the same.
-    std::sort(batches_.begin(), batches_.end(), [](const CanvasBatch& a, const CanvasBatch& b) {
-        if (a.sortOrder != b.sortOrder) return a.sortOrder < b.sortOrder;
-        return a.hierarchyKey < b.hierarchyKey;
+    std::sort(sorted_.begin(), sorted_.end(), [](const CanvasBatch* a, const CanvasBatch* b) {
+        if (a->sortOrder != b->sortOrder) return a->sortOrder < b->sortOrder;
+        return a->hierarchyKey < b->hierarchyKey;
     });
-    nodes_.clear();
-    // Entries of objects no longer laid out stay; NodeOf checks the object.
-    for (CanvasBatch& b : batches_)
-        for (UiNode& n : b.nodes) {
-            nodeIndex_[n.object->trackId().slot] = nodes_.size();
-            nodes_.push_back(n);
-        }
+    out.clear();
+    for (const CanvasBatch* b : sorted_) out.insert(out.end(), b->nodes.begin(), b->nodes.end());
+}
+
+void UiSystem::VerifySkippedLayout(Scene& scene) {
+#ifdef NDEBUG
+    (void)scene;
+#else
+    // A layout skipped because nothing it reads changed must match a fresh one.
+    (void)scene;
+    std::vector<CanvasLayout> fresh(layoutCount_);
+    for (size_t i = 0; i < layoutCount_; ++i) {
+        fresh[i].canvas = layouts_[i].canvas;
+        LayOutTree(fresh[i], static_cast<uint32_t>(i + 1));
+    }
+    std::vector<UiNode> nodes;
+    CollectNodes(fresh, nodes);
+    bool same = nodes.size() == nodes_.size();
+    for (size_t i = 0; same && i < nodes.size(); ++i) same = SameNode(nodes[i], nodes_[i]);
+    assert(same && "a change the UI layout reads went unnoticed");
+#endif
+}
+
+void UiSystem::LayOutTree(CanvasLayout& layout, uint32_t group) {
+    current_ = &layout;
+    currentGroup_ = group;
+    layout.used = 0;
+    layout.inputs.clear();
+    layout.inputSources.clear();
+    layout.inputSizes.clear();
+    // The canvas's ancestors order it among the other canvases.
+    for (SceneObject* p = layout.canvas->object().parent(); p; p = p->parent())
+        p->WatchForLayout(group, true);
+    LayOutCanvas(*layout.canvas, nullptr);
+    layout.valid = true;
+    current_ = nullptr;
 }
 
 void UiSystem::LayOutCanvas(Canvas& canvas, const Frame* parentFrame) {
     Frame root;
     SceneObject& object = canvas.object();
-    CanvasBatch batch;
-    if (!spareBatches_.empty()) {
-        batch = std::move(spareBatches_.back());
-        spareBatches_.pop_back();
-    }
+    CanvasLayout& layout = *current_;
+    if (layout.used == layout.batches.size())
+        layout.batches.push_back(std::make_unique<CanvasBatch>());
+    CanvasBatch& batch = *layout.batches[layout.used++];
+    Record(canvas);
     std::vector<UiNode>& nodes = batch.nodes;
     nodes.clear();
     if (parentFrame) {
@@ -111,6 +266,7 @@ void UiSystem::LayOutCanvas(Canvas& canvas, const Frame* parentFrame) {
             root.rect = {{0, 0}, screenSize_ * (1.0f / root.scale)};
         } else {
             const UiRect* r = object.GetComponent<UiRect>();
+            if (r) Record(*r);
             Vec2 size = r ? r->size : Vec2{100, 100};
             Vec2 pivot = r ? r->pivot : Vec2{0.5f, 0.5f};
             Vec2 min = (r ? r->anchoredPosition : Vec2{}) - Mul(size, pivot);
@@ -119,8 +275,7 @@ void UiSystem::LayOutCanvas(Canvas& canvas, const Frame* parentFrame) {
         LayOut(object, root, true, nodes);
     }
     batch.sortOrder = canvas.sortOrder;
-    HierarchyKey(object, batch.hierarchyKey);
-    batches_.push_back(std::move(batch));
+    batch.object = &object;
 }
 
 void UiSystem::LayOut(SceneObject& object, const Frame& parent, bool canvasRoot,
@@ -132,6 +287,7 @@ void UiSystem::LayOut(SceneObject& object, const Frame& parent, bool canvasRoot,
     node.screenSpace = parent.screenSpace;
     UiRect* rect = nullptr;
     CanvasGroup* group = nullptr;
+    object.WatchForLayout(currentGroup_);
     for (const auto& c : object.components()) {
         Component* p = c.get();
         const EngineKind kind = p->engineKind();
@@ -214,8 +370,9 @@ void UiSystem::LayOut(SceneObject& object, const Frame& parent, bool canvasRoot,
     node.alpha = Clamp01(f.alpha);
     node.interactable = f.interactable;
     node.blocksRaycasts = f.blocksRaycasts;
-    if (node.button)
-        if (Image* target = node.button->TintTarget()) target->tint = node.button->CurrentTint();
+    if (rect) Record(*rect);
+    if (group) Record(*group);
+    if (node.joystick) Record(*node.joystick);
     out.push_back(node);
 
     for (const auto& child : object.children()) {
@@ -229,11 +386,11 @@ void UiSystem::LayOut(SceneObject& object, const Frame& parent, bool canvasRoot,
 }
 
 const UiNode* UiSystem::NodeOf(const SceneObject& object) const {
-    auto it = nodeIndex_.find(object.trackId().slot);
-    if (it == nodeIndex_.end() || it->second >= nodes_.size() ||
-        nodes_[it->second].object != &object)
-        return nullptr;
-    return &nodes_[it->second];
+    const uint32_t slot = object.trackId().slot;
+    if (slot >= nodeIndex_.size()) return nullptr;
+    const uint32_t index = nodeIndex_[slot];
+    if (index == 0 || index > nodes_.size() || nodes_[index - 1].object != &object) return nullptr;
+    return &nodes_[index - 1];
 }
 
 const UiNode* UiSystem::HitTest(Vec2 screenPosition) const {

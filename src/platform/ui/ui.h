@@ -12,7 +12,7 @@
 #pragma once
 
 #include <functional>
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
 #include "platform/base/handle.h"
@@ -54,8 +54,13 @@ public:
 
     // Frame phase 1: layout, then the pointer press or release of this frame.
     void ProcessInput(Input& input, Scene& scene);
-    // Lays out every canvas for a screen of `screenSize` pixels and sets button tints.
+    // Lays out the canvases that changed for a screen of `screenSize` pixels
+    // and sets button tints. A canvas is laid out again when the scene saw a
+    // change to an object its last layout read (see SceneObject::WatchForLayout)
+    // or a field that layout reads differs from what it read.
     void UpdateLayout(Scene& scene, Vec2 screenSize);
+    // How many canvases the last UpdateLayout laid out (0: nothing changed).
+    int lastLaidOut() const { return lastLaidOut_; }
 
     // Results of the last layout, back to front (draw order). Valid until the next layout.
     const std::vector<UiNode>& nodes() const { return nodes_; }
@@ -76,23 +81,50 @@ public:
 
 private:
     struct Frame;  // layout context handed down the hierarchy
-    void LayOutCanvas(Canvas& canvas, const Frame* parentFrame);
-    void LayOut(SceneObject& object, const Frame& parent, bool canvasRoot,
-                std::vector<UiNode>& out);
-    void PlaceJoystickParts(Joystick& joystick);
-    void EndDrag(Input& input);
-
-    std::vector<Handle<Canvas>> canvases_;
-    std::vector<UiNode> nodes_;
-    std::unordered_map<uint32_t, size_t> nodeIndex_;  // object slot -> index in nodes_
     struct CanvasBatch {
+        const SceneObject* object = nullptr;  // the canvas's
         int sortOrder = 0;
         std::vector<int>
             hierarchyKey;  // sibling indices from the root: ties draw in hierarchy order
         std::vector<UiNode> nodes;
     };
-    std::vector<CanvasBatch> batches_;
-    std::vector<CanvasBatch> spareBatches_;  // storage of the last frame's, reused
+    // A top-level canvas with the canvases nested in it, laid out together.
+    // Its place in layouts_ plus one is its layout group in the scene.
+    struct CanvasLayout {
+        Canvas* canvas = nullptr;
+        // The first `used` hold this layout's; kept apart so that nested
+        // canvases adding batches leave the lists being filled in place.
+        std::vector<std::unique_ptr<CanvasBatch>> batches;
+        size_t used = 0;
+        // The component fields the layout read: where each run of them is,
+        // how long it is, and the bytes it held.
+        std::vector<const void*> inputSources;
+        std::vector<uint32_t> inputSizes;
+        std::vector<uint8_t> inputs;
+        bool valid = false;
+    };
+    void LayOutTree(CanvasLayout& layout, uint32_t group);
+    void LayOutCanvas(Canvas& canvas, const Frame* parentFrame);
+    void LayOut(SceneObject& object, const Frame& parent, bool canvasRoot,
+                std::vector<UiNode>& out);
+    void Record(const Component& c);  // notes the fields of `c` that layout reads
+    bool InputsUnchanged(const CanvasLayout& layout) const;
+    void CollectNodes(std::vector<CanvasLayout>& layouts, std::vector<UiNode>& out);
+    void VerifySkippedLayout(Scene& scene);  // debug builds: a fresh layout agrees
+    void PlaceJoystickParts(Joystick& joystick);
+    void EndDrag(Input& input);
+
+    std::vector<Handle<Canvas>> canvases_;
+    bool canvasesChanged_ = true;
+    std::vector<Canvas*> topLevel_;      // scratch: this frame's top-level canvases
+    std::vector<CanvasLayout> layouts_;  // the first layoutCount_ are in use
+    size_t layoutCount_ = 0;
+    CanvasLayout* current_ = nullptr;  // the one being laid out
+    uint32_t currentGroup_ = 0;
+    std::vector<const CanvasBatch*> sorted_;  // scratch for draw order
+    int lastLaidOut_ = 0;
+    std::vector<UiNode> nodes_;
+    std::vector<uint32_t> nodeIndex_;  // object slot -> index in nodes_ plus one; 0: none
     Vec2 screenSize_{1080, 1920};
     Handle<Button> pressed_;
     Handle<Joystick> dragged_;

@@ -9,7 +9,10 @@
 // world matrix (its scale turns canvas units into world units).
 //
 // Colours, fill amounts and alphas are plain public members: the tween
-// manager animates them through pointers.
+// manager animates them through pointers. The UI system notices changes to
+// the layout fields by comparing them as runs of bytes (UiRect anchorMin to
+// size, CanvasGroup alpha to ignoreParentGroups, Canvas renderMode to
+// matchWidthOrHeight): keep each run together, in this order.
 #pragma once
 
 #include <string>

@@ -246,6 +246,74 @@ TEST_F(UiTest, a_button_tints_its_image_when_pressed_and_when_disabled) {
     EXPECT_EQ(image->tint, b->disabledColor);
 }
 
+TEST_F(UiTest, a_quiet_frame_lays_out_nothing_and_each_kind_of_change_lays_out_its_canvas_again) {
+    SceneObject* other = MakeCanvas("Other", 1);
+    MakeRect("Still", other, {50, 50});
+    struct Case {
+        const char* name;
+        std::function<void(SceneObject& box)> change;
+        std::function<bool(const UiSystem& ui, const SceneObject& box)> shows;
+        int frames = 1;  // until the change has happened (destruction waits for a frame's end)
+    };
+    auto rectOf = [](const UiSystem& ui, const SceneObject& o) { return ui.NodeOf(o)->rect; };
+    const std::vector<Case> cases = {
+        {"a field written through a pointer, as tweens do",
+         [](SceneObject& box) {
+             box.GetComponent<UiRect>()->anchoredPosition = {100, 0};
+         },
+         [&](const UiSystem& ui, const SceneObject& box) {
+             return rectOf(ui, box).min == Vec2(590, 910);
+         }},
+        {"a group's alpha", [](SceneObject& box) { box.GetComponent<CanvasGroup>()->alpha = 0.5f; },
+         [](const UiSystem& ui, const SceneObject& box) { return ui.NodeOf(box)->alpha == 0.5f; }},
+        {"a move",
+         [](SceneObject& box) {
+             box.SetLocalPosition({0, 100, 0});
+         },
+         [&](const UiSystem& ui, const SceneObject& box) {
+             return rectOf(ui, box).min == Vec2(490, 1010);
+         }},
+        {"a hidden child shown", [](SceneObject& box) { box.FindChild("Hidden")->SetActive(true); },
+         [](const UiSystem& ui, const SceneObject& box) {
+             return ui.NodeOf(*box.FindChild("Hidden")) != nullptr;
+         }},
+        {"a child added",
+         [this](SceneObject& box) {
+             MakeRect("Added", &box, {10, 10});
+         },
+         [](const UiSystem& ui, const SceneObject& box) {
+             return ui.NodeOf(*box.FindChild("Added")) != nullptr;
+         }},
+        {"an image disabled",
+         [](SceneObject& box) { box.GetComponent<Image>()->SetEnabled(false); },
+         [](const UiSystem& ui, const SceneObject& box) {
+             return ui.NodeOf(box)->image == nullptr;
+         }},
+        {"an object destroyed",
+         [this](SceneObject& box) { scene.Destroy(box.FindChild("Hidden")); },
+         [](const UiSystem& ui, const SceneObject& box) {
+             return box.FindChild("Hidden") == nullptr && ui.nodes().size() > 0;
+         },
+         2},
+    };
+    const UiSystem& ui = engine.ui();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject* box = MakeRect("Box", canvas, {100, 100});
+        box->AddComponent<Image>();
+        box->AddComponent<CanvasGroup>();
+        MakeRect("Hidden", box, {10, 10})->SetActive(false);
+        engine.StepFrames(2);
+        EXPECT_EQ(ui.lastLaidOut(), 0);
+        c.change(*box);
+        engine.StepFrames(c.frames);
+        EXPECT_EQ(ui.lastLaidOut(), 1);  // only the canvas that changed
+        EXPECT_TRUE(c.shows(ui, *box));
+        scene.Destroy(box);
+        engine.Step();
+    }
+}
+
 TEST_F(UiTest, canvas_groups_multiply_their_alphas_down_the_tree) {
     SceneObject* panel = MakeRect("Panel", canvas, {500, 500});
     panel->AddComponent<CanvasGroup>()->alpha = 0.5f;
