@@ -69,34 +69,40 @@ struct InputSpan {
     size_t size = 0;
 };
 
-template <class T, class A, class B>
-InputSpan SpanOf(const T& object, const A& first, const B& last) {
+template <class A, class B>
+InputSpan SpanOf(const A& first, const B& last) {
     const auto* begin = reinterpret_cast<const char*>(&first);
     const auto* end = reinterpret_cast<const char*>(&last) + sizeof(B);
-    (void)object;
     return {begin, static_cast<size_t>(end - begin)};
 }
 
-InputSpan InputsOf(const Component& c) {
+// Calls `f` with each run of fields of `c` that layout reads.
+template <class F>
+void ForEachInputSpan(const Component& c, F&& f) {
     switch (c.engineKind()) {
         case EngineKind::UiRect: {
             const auto& r = static_cast<const UiRect&>(c);
-            return SpanOf(r, r.anchorMin, r.size);
+            f(SpanOf(r.anchorMin, r.size));
+            break;
         }
         case EngineKind::CanvasGroup: {
             const auto& g = static_cast<const CanvasGroup&>(c);
-            return SpanOf(g, g.alpha, g.ignoreParentGroups);
+            f(SpanOf(g.alpha, g.ignoreParentGroups));
+            break;
         }
         case EngineKind::Joystick: {
             const auto& j = static_cast<const Joystick&>(c);
-            return SpanOf(j, j.areaHeight, j.areaHeight);
+            f(SpanOf(j.areaHeight, j.areaHeight));
+            f(SpanOf(j.side, j.side));
+            break;
         }
         case EngineKind::Canvas: {
             const auto& k = static_cast<const Canvas&>(c);
-            return SpanOf(k, k.renderMode, k.matchWidthOrHeight);
+            f(SpanOf(k.renderMode, k.matchWidthOrHeight));
+            break;
         }
         default:
-            return {};
+            break;
     }
 }
 
@@ -121,13 +127,13 @@ InputSpan InputsOf(const Component& c) {
 }  // namespace
 
 void UiSystem::Record(const Component& c) {
-    const InputSpan span = InputsOf(c);
-    if (span.size == 0) return;
     CanvasLayout& layout = *current_;
-    const auto* bytes = static_cast<const uint8_t*>(span.first);
-    layout.inputSources.push_back(span.first);
-    layout.inputSizes.push_back(static_cast<uint32_t>(span.size));
-    layout.inputs.insert(layout.inputs.end(), bytes, bytes + span.size);
+    ForEachInputSpan(c, [&layout](InputSpan span) {
+        const auto* bytes = static_cast<const uint8_t*>(span.first);
+        layout.inputSources.push_back(span.first);
+        layout.inputSizes.push_back(static_cast<uint32_t>(span.size));
+        layout.inputs.insert(layout.inputs.end(), bytes, bytes + span.size);
+    });
 }
 
 bool UiSystem::InputsUnchanged(const CanvasLayout& layout) const {

@@ -12,7 +12,8 @@
 // manager animates them through pointers. The UI system notices changes to
 // the layout fields by comparing them as runs of bytes (UiRect anchorMin to
 // size, CanvasGroup alpha to ignoreParentGroups, Canvas renderMode to
-// matchWidthOrHeight): keep each run together, in this order.
+// matchWidthOrHeight; Joystick areaHeight and side): keep each run
+// together, in this order, and list a new field that layout reads there.
 #pragma once
 
 #include <string>
