@@ -7,9 +7,18 @@ cd "$(dirname "$0")"
 cmake --preset bench >/dev/null
 cmake --build --preset bench
 filter="${1:-}"
+failed=0
 for exe in build/bench/bench/*_bench; do
   [ -x "$exe" ] || continue
   case "$(basename "$exe")" in *"$filter"*) ;; *) continue ;; esac
   echo "== $(basename "$exe")"
-  "$exe" --benchmark_min_time=0.2
+  "$exe" --benchmark_min_time=0.2 || failed=1  # alloc_bench fails when a game frame allocated
 done
+# The window's late-game frame times and memory (needs the window build and Xvfb).
+case window in *"$filter"*)
+  if [ -x build/bench/src/app/thumbtown ] && command -v xvfb-run >/dev/null; then
+    echo "== window, late game"
+    scripts/bench-window.sh build/bench || failed=1
+  fi ;;
+esac
+exit $failed

@@ -30,6 +30,8 @@
 #include <new>
 #include <string>
 
+#include <unistd.h>
+
 #include "app/bot/autopilot.h"
 #include "game_level.h"
 #include "platform/base/log.h"
@@ -104,11 +106,40 @@ void* AllocateAligned(size_t size, std::align_val_t align) {
     throw std::bad_alloc();
 }
 
+// "binary(+0x1234) [0x...]": a function the dynamic symbol table does not
+// list (a static or inline one); addr2line finds it in the debug information.
+std::string Resolved(const std::string& s) {
+    const size_t open = s.find("(+0x"), close = s.find(')', open);
+    if (open == std::string::npos || close == std::string::npos) return s;
+    const std::string offset = s.substr(open + 2, close - open - 2);
+    const std::string command = "addr2line -f -C -i -e /proc/" + std::to_string(getpid()) +
+                                "/exe " + offset + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return s;
+    char line[512];
+    std::string name, place;
+    if (std::fgets(line, sizeof line, pipe)) name = line;
+    if (std::fgets(line, sizeof line, pipe)) place = line;
+    pclose(pipe);
+    auto trim = [](std::string& t) {
+        while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
+    };
+    trim(name);
+    trim(place);
+    if (name.empty() || name == "??") return s;
+    const size_t slash = place.rfind("/src/");
+    if (slash != std::string::npos) place = place.substr(slash + 1);
+    const size_t paren = name.find('(');
+    if (paren != std::string::npos) name = name.substr(0, paren);
+    return name + " [" + place + "]";
+}
+
 std::string Demangled(const char* symbol) {
     // "binary(mangled+0x12) [0x...]": keep the demangled name of the function.
     std::string s = symbol;
     const size_t open = s.find('('), plus = s.find('+', open);
-    if (open == std::string::npos || plus == std::string::npos || plus == open + 1) return s;
+    if (open != std::string::npos && plus == open + 1) return Resolved(s);
+    if (open == std::string::npos || plus == std::string::npos) return s;
     const std::string mangled = s.substr(open + 1, plus - open - 1);
     int status = 0;
     char* name = abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status);
@@ -141,8 +172,7 @@ void PrintSources(int frames) {
     for (size_t i = 0; i < std::min<size_t>(used, 40); ++i) {
         const Stack& s = *sorted[i];
         char** symbols = backtrace_symbols(s.frames, s.depth);
-        std::fprintf(stderr, "%7.2f/frame %6zu B/frame:", static_cast<double>(s.count) / frames,
-                     s.bytes / static_cast<size_t>(frames));
+        std::fprintf(stderr, "%6lld in %d frames, %8zu B:", s.count, frames, s.bytes);
         int shown = 0;
         for (int f = 0; f < s.depth && shown < 7; ++f) {
             const std::string name = symbols ? Demangled(symbols[f]) : "?";
@@ -156,6 +186,8 @@ void PrintSources(int frames) {
     }
     if (gDropped) std::fprintf(stderr, "(%lld allocations on stacks past the table)\n", gDropped);
 }
+
+bool gFailed = false;  // some counted game frame allocated: the program fails
 
 constexpr int kFramesPerMinute = 60 * 60;
 constexpr int kCountedFrames = 9 * kFramesPerMinute;
@@ -194,6 +226,12 @@ void BM_AllocationsPerFrameWithBot(benchmark::State& state) {
     state.counters["objects_before"] = static_cast<double>(objectsBefore);
     state.counters["objects"] = static_cast<double>(engine.scene().objectCount());
     PrintSources(static_cast<int>(state.iterations()));
+    if (gAllocs[kGame].load() > 0) {
+        gFailed = true;
+        state.SkipWithError(
+            (std::to_string(gAllocs[kGame].load()) + " heap allocations in the game's step")
+                .c_str());
+    }
     tt::log::Clear();
 }
 BENCHMARK(BM_AllocationsPerFrameWithBot)
@@ -204,6 +242,16 @@ BENCHMARK(BM_AllocationsPerFrameWithBot)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// Fails (exit status 1) when any counted frame of the game's step allocated.
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (gFailed) std::fprintf(stderr, "alloc_bench: FAILED: the game's step allocated\n");
+    return gFailed ? 1 : 0;
+}
 
 void* operator new(size_t size) {
     return Allocate(size);

@@ -441,11 +441,13 @@ int App::Run() {
         int w = 0, h = 0;
         window_.FramebufferSize(w, h);
         std::printf(
-            "bench: %d frames at %dx%d: median %.2f ms, p99 %.2f ms, %.1f fps (median), %.1f fps "
+            "bench: %d frames at %dx%d: median %.2f ms, p95 %.2f ms, p99 %.2f ms, %.1f fps "
+            "(median), "
+            "%.1f fps "
             "(mean); %zu objects, %d visuals drawn (%d triangles), %d shadow casters (%d "
             "triangles), "
             "%d draw calls\n",
-            s.frames, w, h, s.medianMs, s.p99Ms, s.medianFps, s.meanFps,
+            s.frames, w, h, s.medianMs, s.p95Ms, s.p99Ms, s.medianFps, s.meanFps,
             engine_.scene().objectCount(), stats.instances, stats.triangles, stats.shadowCasters,
             stats.shadowTriangles, stats.drawCalls);
         std::printf("bench cpu: %.2f ms of processor time per frame (all threads)\n",

@@ -18,6 +18,8 @@ constexpr float kContactMargin = 0.02f;
 // Hits a mover may report between two steps; more are dropped (a mover moved
 // thousands of times without a frame passing).
 constexpr size_t kMaxPendingHits = 4096;
+// Up to this many volumes, every one's fields are compared each step.
+constexpr size_t kFieldCheckAll = 4096;
 
 uint64_t IdOf(const Tracked& t) {
     TrackId id = t.trackId();
@@ -77,6 +79,7 @@ void PhysicsWorld::Add(Volume& v) {
     live_.push_back(slot);
     v.world_ = this;
     v.slot_ = slot;
+    v.object().WatchMoves();
     Refresh(r);
     grid_.Insert(slot, r.bounds);
     fresh_.push_back(slot);
@@ -93,6 +96,7 @@ void PhysicsWorld::Remove(Volume& v) {
     live_.pop_back();
     *r = Record{};
     freeSlots_.push_back(slot);
+    v.object().UnwatchMoves();
     v.world_ = nullptr;
     v.slot_ = 0;
     RemoveContactsOf(v);
@@ -207,21 +211,42 @@ bool PhysicsWorld::Refresh(Record& r) {
     return true;
 }
 
+void PhysicsWorld::Replace(Record& r, uint32_t slot) {
+    if (!Refresh(r)) return;
+    grid_.Move(slot, r.bounds);
+    ++stats_.moved;
+}
+
 void PhysicsWorld::Step(Scene& scene, float dt) {
-    (void)scene;
     (void)dt;
     assert(!dispatching_ && "PhysicsWorld::Step called from inside a physics call");
     if (dispatching_) return;
     stats_ = {};
     fresh_.clear();
 
-    // Volumes follow their objects. Unmoved ones stay where they are in the grid.
-    for (uint32_t slot : live_) {
-        Record& r = records_[slot];
-        if (Refresh(r)) {
-            grid_.Move(slot, r.bounds);
-            ++stats_.moved;
+    // Volumes follow their objects. Objects report their own moves, so the
+    // step costs what moved, not what there is.
+    scene.TakeMovedObjects(moved_);
+    for (const Handle<SceneObject>& h : moved_) {
+        const SceneObject* o = h.get();
+        if (!o) continue;
+        for (const auto& component : o->components()) {
+            if (component->engineKind() != EngineKind::Volume) continue;
+            auto* v = static_cast<Volume*>(component.get());
+            if (v->world_ == this) Replace(records_[v->slot_], v->slot_);
         }
+    }
+    // A volume's centre and size are fields that code may change at any time.
+    // They are compared for every volume each step in a world of up to
+    // kFieldCheckAll volumes (every level of the game), and in bigger ones
+    // for an eighth of them in turn, so such a change shows within eight steps.
+    const size_t n = live_.size();
+    const size_t checks = n <= kFieldCheckAll ? n : std::max(kFieldCheckAll, n / 8);
+    for (size_t k = 0; k < checks; ++k) {
+        if (sweep_ >= n) sweep_ = 0;
+        const uint32_t slot = live_[sweep_++];
+        Record& r = records_[slot];
+        if (r.volume->center != r.center || r.volume->sizeKey() != r.size) Replace(r, slot);
     }
     stats_.volumes = live_.size();
 

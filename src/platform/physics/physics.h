@@ -135,7 +135,8 @@ private:
     Record* RecordOf(const Volume& v);
     const Record* RecordOf(const Volume& v) const;
     bool Refresh(Record& r);  // re-reads the object's pose; true when the shape changed
-    void RefreshFresh();      // volumes enabled since the last step, whose fields may have changed
+    void Replace(Record& r, uint32_t slot);  // Refresh, and a changed shape moves in the grid
+    void RefreshFresh();  // volumes enabled since the last step, whose fields may have changed
     void RefreshBodyObjects();
     bool Eligible(const Volume& a, const Volume& b) const;
     bool IsBodyNow(const SceneObject& object) const;  // from the markers, not the step's cache
@@ -152,6 +153,8 @@ private:
     std::vector<Record> records_;  // by slot; slot 0 unused
     std::vector<uint32_t> freeSlots_;
     std::vector<uint32_t> live_;                   // simulated slots, dense
+    std::vector<Handle<SceneObject>> moved_;       // objects moved since the last step
+    size_t sweep_ = 0;                             // next place in live_ for the field check
     std::vector<uint32_t> fresh_;                  // slots enabled since the last step
     std::vector<Component*> markers_;              // enabled moving-body markers
     std::vector<const SceneObject*> bodyObjects_;  // sorted, rebuilt each step

@@ -275,6 +275,8 @@ void Scene::Recycle(std::unique_ptr<SceneObject> o) {
     o->visual_.reset();
     o->RetireIdentity();
     o->layoutGroup_ = 0;
+    o->moveWatchers_ = 0;
+    o->moveQueued_ = false;
     o->layoutOrderWatched_ = false;
     if (recycledObjectCount_ >= kMaxRecycledObjects) return;
     auto& room =
@@ -399,6 +401,15 @@ void Scene::RunLateUpdates() {
         Component* c = components_[i];
         if (c && c->started_ && c->enabledCalled_) c->LateUpdate();
     }
+}
+
+// --- move reports ---------------------------------------------------------
+
+void Scene::TakeMovedObjects(std::vector<Handle<SceneObject>>& out) {
+    out.clear();
+    out.swap(movedObjects_);
+    for (const Handle<SceneObject>& h : out)
+        if (SceneObject* o = h.get()) o->moveQueued_ = false;
 }
 
 // --- layout watching ------------------------------------------------------

@@ -97,6 +97,11 @@ public:
     void ResumeWaking();
     bool wakingSuspended() const { return wakingSuspended_ > 0; }
 
+    // The objects watched for moves (SceneObject::WatchMoves) whose world
+    // transform changed since they were last taken, each once; swapped into
+    // `out`, which gives its storage back. Destroyed ones read empty.
+    void TakeMovedObjects(std::vector<Handle<SceneObject>>& out);
+
     // Layout watching (see SceneObject::WatchForLayout): which layout groups
     // a watched change touched since the system last asked. Group 0 is none.
     void MarkLayoutDirty(uint32_t group);
@@ -187,7 +192,8 @@ private:
         std::vector<void*> blocks;
     };
     std::unordered_map<std::type_index, RecycledStorage> recycledComponents_;
-    std::vector<uint8_t> layoutDirty_;  // by layout group
+    std::vector<Handle<SceneObject>> movedObjects_;  // see TakeMovedObjects
+    std::vector<uint8_t> layoutDirty_;               // by layout group
     bool allLayoutsDirty_ = true;
     CloneMap cloneMap_;  // storage reused by each Instantiate
     std::vector<Component*> cloneCopies_;

@@ -171,6 +171,10 @@ void SceneObject::NoteLayoutActivation() const {
 void SceneObject::MarkWorldDirty() const {
     if (worldDirty_) return;  // invariant: below a dirty object everything is dirty
     worldDirty_ = true;
+    if (moveWatchers_ > 0 && !moveQueued_) {
+        moveQueued_ = true;
+        scene_->movedObjects_.emplace_back(const_cast<SceneObject*>(this));
+    }
     for (auto& c : children_) c->MarkWorldDirty();
 }
 

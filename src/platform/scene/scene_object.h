@@ -119,6 +119,15 @@ public:
         }
     }
 
+    // Move reports. While watched (a count: one per watcher), the first change
+    // of this object's world transform after it was last read, its own or a
+    // parent's, puts it on the scene's list of moved objects once (see
+    // Scene::TakeMovedObjects). Watchers read the transform when they start.
+    void WatchMoves() const { ++moveWatchers_; }
+    void UnwatchMoves() const {
+        if (moveWatchers_ > 0) --moveWatchers_;
+    }
+
     // What the renderer draws for this object, if anything (owned here).
     const Visual* visual() const { return visual_.get(); }
     Visual* mutableVisual() { return visual_.get(); }
@@ -153,6 +162,8 @@ private:
     Vec3 localScale_ = Vec3::One();
     mutable uint32_t layoutGroup_ = 0;  // see WatchForLayout
     mutable bool layoutOrderWatched_ = false;
+    mutable uint32_t moveWatchers_ = 0;  // see WatchMoves
+    mutable bool moveQueued_ = false;    // on the scene's list of moved objects
     mutable bool worldDirty_ = true;
     mutable Vec3 worldPosition_;
     mutable Quat worldRotation_;

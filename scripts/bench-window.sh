@@ -1,0 +1,59 @@
+#!/bin/sh
+# The window's frame times in the late game: the stored late-game save
+# (bench/late_game.sql) played on two cores (taskset -c 2,3, LP_NUM_THREADS=2,
+# Mesa's software rasteriser under Xvfb), RUNS runs at each size, each run
+# printing its median and 95th percentile frame times; then the min / median
+# / max over the runs, the pass times of the median run and the peak memory.
+# Usage: scripts/bench-window.sh [build dir] [sizes...]   (default build/default,
+# 1280x720 390x844); RUNS (default 3), FRAMES (default 300), CORES (default 2,3)
+# and EXTRA (more options for the game, e.g. "--render-scale 0.75") from the
+# environment.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build/default}
+[ $# -gt 0 ] && shift
+sizes=${*:-1280x720 390x844}
+game="$build/src/app/thumbtown"
+[ -x "$game" ] || { echo "bench-window: no game at $game (build it first)" >&2; exit 2; }
+ROOT="$root" GAME="$game" SIZES="$sizes" RUNS=${RUNS:-3} FRAMES=${FRAMES:-300} \
+CORES=${CORES:-2,3} EXTRA=${EXTRA:-} python3 - <<'PY'
+import os, re, sqlite3, statistics, subprocess, sys, tempfile
+
+root, game = os.environ["ROOT"], os.environ["GAME"]
+runs, frames, cores = int(os.environ["RUNS"]), os.environ["FRAMES"], os.environ["CORES"]
+extra = os.environ["EXTRA"].split()
+dump = open(os.path.join(root, "bench/late_game.sql")).read()
+
+def once(size, scratch):
+    save = os.path.join(scratch, "late.db")
+    if os.path.exists(save):
+        os.remove(save)
+    db = sqlite3.connect(save)
+    db.executescript(dump)
+    db.close()
+    cmd = ["/usr/bin/time", "-v", "taskset", "-c", cores, "xvfb-run", "-a", "-s",
+           "-screen 0 1920x1080x24", game, "--save", save, "--mute", "--bench-frames",
+           frames, "--bench-passes", "--size", size] + extra
+    env = dict(os.environ, LP_NUM_THREADS="2")
+    p = subprocess.run(cmd, capture_output=True, text=True, env=env)
+    out = p.stdout + p.stderr
+    m = re.search(r"median ([\d.]+) ms, p95 ([\d.]+) ms", out)
+    if p.returncode != 0 or not m:
+        sys.exit("bench-window: the game failed:\n" + out[-2000:])
+    passes = re.search(r"bench passes \(median ms\):(.*)", out)
+    rss = re.search(r"Maximum resident set size \(kbytes\): (\d+)", out)
+    return (float(m.group(1)), float(m.group(2)), passes.group(1).strip() if passes else "",
+            int(rss.group(1)) / 1024 if rss else 0)
+
+with tempfile.TemporaryDirectory() as scratch:
+    for size in os.environ["SIZES"].split():
+        results = sorted(once(size, scratch) for _ in range(runs))
+        med = [r[0] for r in results]
+        p95 = sorted(r[1] for r in results)
+        mid = results[len(results) // 2]
+        print(f"window late game {size}: median {min(med):.1f} / {statistics.median(med):.1f} / "
+              f"{max(med):.1f} ms, p95 {p95[0]:.1f} / {statistics.median(p95):.1f} / {p95[-1]:.1f} ms "
+              f"(min / median / max of {runs} runs of {frames} frames)")
+        print(f"  passes of the median run: {mid[2]}")
+        print(f"  peak memory: {max(r[3] for r in results):.0f} MB")
+PY
