@@ -2,8 +2,11 @@
 -- island built, the house plots under way), for the window benchmark:
 -- scripts/bench-window.sh loads it into a scratch save file. Remake it with
 --   thumbtown-headless --bot --save late.db && sqlite3 late.db .dump
+-- and the two pragmas the game stamps its save files with, kept below.
 PRAGMA foreign_keys=OFF;
 BEGIN TRANSACTION;
+PRAGMA application_id=1414812502;
+PRAGMA user_version=1;
 CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value) WITHOUT ROWID;
 INSERT INTO entries VALUES('0completed_tasksCountToStartThisTask','int',1);
 INSERT INTO entries VALUES('1completed_tasksCountToStartThisTask','int',1);
