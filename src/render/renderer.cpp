@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <map>
@@ -120,6 +121,12 @@ struct Renderer::Impl {
     GLuint atlasTexture = 0;
     GLuint uiVao = 0, uiBuffer = 0;
     int width = 0, height = 0;
+    // The scene's target when drawn at a lower resolution (0: the window).
+    GLuint sceneFramebuffer = 0, sceneColor = 0, sceneDepth = 0;
+    int sceneWidth = 0, sceneHeight = 0;  // of the target in use this frame
+    int targetWidth = 0, targetHeight = 0;
+    GLuint target = 0;
+    bool scenePending = false;  // drawn into the scaled target, not yet stretched
     Mat4 viewProjection, projection;
     float nearPlane = 0.3f;  // of the view last drawn
     bool loaded = false;
@@ -138,6 +145,50 @@ struct Renderer::Impl {
                                                : BuildShape(static_cast<Shape>(key), detail);
         triangles[drawKey] = static_cast<int>(data.indices.size() / 3);
         return meshes[drawKey] = Upload(data, instanceBuffer);
+    }
+
+    // A colour and depth target of `w` x `h` for the scaled scene.
+    bool EnsureSceneTarget(int w, int h) {
+        if (sceneFramebuffer && targetWidth == w && targetHeight == h) return true;
+        ReleaseSceneTarget();
+        glGenRenderbuffers(1, &sceneColor);
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glGenRenderbuffers(1, &sceneDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glGenFramebuffers(1, &sceneFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  sceneColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete) {
+            ReleaseSceneTarget();
+            return false;
+        }
+        targetWidth = w;
+        targetHeight = h;
+        return true;
+    }
+    void ReleaseSceneTarget() {
+        if (sceneFramebuffer) glDeleteFramebuffers(1, &sceneFramebuffer);
+        if (sceneColor) glDeleteRenderbuffers(1, &sceneColor);
+        if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
+        sceneFramebuffer = sceneColor = sceneDepth = 0;
+        targetWidth = targetHeight = 0;
+    }
+    // Stretches the scaled scene over the window, which the HUD then draws on.
+    void FinishScene() {
+        if (!scenePending) return;
+        scenePending = false;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFramebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width, height);
     }
 
     bool EnsureShadowMap(int size) {
@@ -296,6 +347,9 @@ void Renderer::Unload() {
     if (r.atlasTexture) glDeleteTextures(1, &r.atlasTexture);
     if (r.uiBuffer) glDeleteBuffers(1, &r.uiBuffer);
     if (r.uiVao) glDeleteVertexArrays(1, &r.uiVao);
+    r.ReleaseSceneTarget();
+    r.target = 0;
+    r.scenePending = false;
     r.lit.Unload();
     r.depth.Unload();
     r.water.Unload();
@@ -313,12 +367,31 @@ void Renderer::BeginFrame(int width, int height) {
     r.width = std::max(width, 1);
     r.height = std::max(height, 1);
     r.stats = {};
+    r.scenePending = false;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, r.width, r.height);
     const Color sky = r.settings.skyColor;
     glClearColor(sky.r, sky.g, sky.b, 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // A scaled scene goes to its own target, cleared the same way.
+    const float scale = std::clamp(r.settings.renderScale, 0.25f, 1.0f);
+    r.target = 0;
+    r.sceneWidth = r.width;
+    r.sceneHeight = r.height;
+    if (r.loaded && scale < 0.999f) {
+        const int w = std::max(1, static_cast<int>(std::lround(r.width * scale)));
+        const int h = std::max(1, static_cast<int>(std::lround(r.height * scale)));
+        if (r.EnsureSceneTarget(w, h)) {
+            r.target = r.sceneFramebuffer;
+            r.sceneWidth = w;
+            r.sceneHeight = h;
+            glBindFramebuffer(GL_FRAMEBUFFER, r.target);
+            glViewport(0, 0, w, h);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            r.scenePending = true;
+        }
+    }
 }
 
 void Renderer::DrawScene(const Scene& scene, const CameraView& camera, float timeSeconds) {
@@ -441,8 +514,8 @@ void Renderer::DrawScene(const Scene& scene, const CameraView& camera, float tim
         r.stats.shadowTriangles = r.stats.triangles - shadowTrianglesBefore;
         r.stats.triangles = shadowTrianglesBefore;
         glDisable(GL_POLYGON_OFFSET_FILL);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, r.width, r.height);
+        glBindFramebuffer(GL_FRAMEBUFFER, r.target);
+        glViewport(0, 0, r.sceneWidth, r.sceneHeight);
     }
 
     r.stats.shadowMs = timer.Lap();
@@ -516,6 +589,7 @@ void Renderer::DrawScene(const Scene& scene, const CameraView& camera, float tim
     r.stats.particles = r.particles.drawn();
     r.stats.blendedMs = timer.Lap();
     glBindVertexArray(0);
+    r.FinishScene();
 }
 
 bool Renderer::WorldToScreen(Vec3 world, Vec2& screen, float& pixelsPerMetre) const {
@@ -526,6 +600,7 @@ bool Renderer::WorldToScreen(Vec3 world, Vec2& screen, float& pixelsPerMetre) co
 
 void Renderer::DrawUi(const UiPainter& painter) {
     Impl& r = *impl_;
+    r.FinishScene();  // when no scene was drawn this frame
     const auto& vertices = painter.vertices();
     if (!r.loaded || vertices.empty()) return;
     glDisable(GL_DEPTH_TEST);

@@ -35,6 +35,9 @@ struct RenderSettings {
     float shadowRadius = 26;            // metres around the camera's focus that get shadows
     float fogStart = 90, fogEnd = 300;  // metres from the camera
     bool timePasses = false;            // fill the pass times in RenderStats (stalls the GPU)
+    // The 3D scene is drawn at this fraction of the window's resolution and
+    // stretched to it; the HUD is always drawn at full resolution. 1: off.
+    float renderScale = 1;
 };
 
 // Where Renderer::Load spent its time, in milliseconds.

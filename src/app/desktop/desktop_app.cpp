@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -47,6 +48,8 @@ constexpr const char* kFonts[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
 };
 constexpr int kBenchWarmUpFrames = 10;  // shader compilation and first uploads
+constexpr double kFrameBudgetMs = 1000.0 / 60;
+constexpr float kMinDynamicScale = 0.5f;
 
 // CPU time of the whole process (every rasteriser thread), in milliseconds:
 // steadier than wall time on a busy machine.
@@ -338,6 +341,7 @@ int App::Run() {
     startup_.Add("textures and buffers", loadTimes.uploadMs);
     renderer_.settings().shadows = options_.shadows;
     renderer_.settings().timePasses = options_.benchPasses;
+    renderer_.settings().renderScale = options_.renderScale;
 
     if (std::string levelError = LoadLevels(engine_, options_); !levelError.empty())
         return Fail(2, levelError);
@@ -406,6 +410,16 @@ int App::Run() {
 
         const double ms = Milliseconds(Clock::now() - start);
         lastFrameMs_ = ms;
+        if (options_.dynamicResolution) {
+            // Dynamic resolution: step the scene's scale down quickly while frames
+            // run over a 60 Hz budget and back up slowly once they are well within.
+            float& scale = renderer_.settings().renderScale;
+            if (ms > kFrameBudgetMs * 1.1) {
+                scale = std::max(kMinDynamicScale, scale - 0.05f);
+            } else if (ms < kFrameBudgetMs * 0.75) {
+                scale = std::min(1.0f, scale + 0.01f);
+            }
+        }
         if (benchFrames > 0 && frame == kBenchWarmUpFrames) cpuAtStart = ProcessCpuMs();
         if (benchFrames > 0 && frame > kBenchWarmUpFrames) {
             frameMs.push_back(ms);
@@ -450,6 +464,8 @@ int App::Run() {
             s.frames, w, h, s.medianMs, s.p95Ms, s.p99Ms, s.medianFps, s.meanFps,
             engine_.scene().objectCount(), stats.instances, stats.triangles, stats.shadowCasters,
             stats.shadowTriangles, stats.drawCalls);
+        if (options_.dynamicResolution || options_.renderScale < 1)
+            std::printf("bench render scale: %.2f at the end\n", renderer_.settings().renderScale);
         std::printf("bench cpu: %.2f ms of processor time per frame (all threads)\n",
                     s.frames > 0 ? (ProcessCpuMs() - cpuAtStart) / s.frames : 0.0);
         if (options_.benchPasses) {

@@ -1,6 +1,7 @@
 #include "app/desktop/options.h"
 
 #include <charconv>
+#include <cstdlib>
 
 namespace tt::desktop {
 namespace {
@@ -37,6 +38,8 @@ const char* DesktopUsage() {
            "  --script FILE       play back window events (see src/app/desktop/event_script.h)\n"
            "  --no-vsync          do not wait for the display\n"
            "  --no-shadows        draw without the shadow map\n"
+           "  --render-scale S    draw the 3D scene at S (0.25-1) of the resolution, the HUD\n"
+           "                      sharp; auto: lowered while frames take over 16.7 ms\n"
            "  --mute              no sound\n"
            "  --bot               the autopilot plays; milestones go to standard output\n"
            "  --dev               developer mode: debug panel, speed button, developer keys\n"
@@ -93,6 +96,20 @@ OptionsResult ParseDesktopOptions(const std::vector<std::string>& args) {
             o.benchPasses = true;
         } else if (a == "--mute") {
             o.mute = true;
+        } else if (a == "--render-scale") {
+            if (!value(v)) return result;
+            if (v == "auto") {
+                o.dynamicResolution = true;
+            } else {
+                char* end = nullptr;
+                const float s = std::strtof(v.c_str(), &end);
+                if (end != v.c_str() + v.size() || !(s >= 0.25f && s <= 1.0f)) {
+                    result.error =
+                        "--render-scale: '" + v + "' is not auto or a number from 0.25 to 1";
+                    return result;
+                }
+                o.renderScale = s;
+            }
         } else if (a == "--no-shadows") {
             o.shadows = false;
         } else if (a == "--bot") {
