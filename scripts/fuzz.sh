@@ -9,9 +9,10 @@
 #
 # Seeds: the levels, the level and runner test fixtures, every earlier
 # finding, and fuzz/seeds/ (part files, templates placing templates). The
-# target reads a level's parts from a private folder of copies of the part
-# files the seeds name, never from the folder it runs in. What the fuzzer
-# learns is kept in build/fuzz/corpus between runs.
+# target reads a level's parts from a private folder of copies of the level
+# fixtures' and fuzz/seeds/ part files (tests/level/fuzz_level_folder.h),
+# never from the folder it runs in. What the fuzzer learns is kept in
+# build/fuzz/corpus between runs.
 # An input that crashes, hangs or gets an error without a place is written
 # to build/fuzz/findings/; keep each one as a regression fixture in
 # tests/level/fixtures/fuzz/ (the level tests replay them) and mend the loader.

@@ -2,8 +2,10 @@
 // and the test that replays its findings, so that a finding loads the same
 // way in both. A level's "parts" are read from its folder; this one is private
 // to the process and holds copies of the part files the seeds name (the
-// game's, the level fixtures' and the fuzz seeds'), so that a mutated part
-// list reaches only those, never the folder the fuzzer or the test runs in.
+// level fixtures' and the fuzz seeds'), so that a mutated part list reaches
+// only those, never the folder the fuzzer or the test runs in. The game's own
+// parts are left out: the whole game level loads a few hundred times slower
+// than a fixture, and its mutants would take most of a short fuzzing run.
 #pragma once
 
 #include <unistd.h>
@@ -25,7 +27,6 @@ public:
         folder_ = std::filesystem::temp_directory_path() /
                   ("thumbtown-fuzz-" + std::to_string(::getpid()));
         Remove();
-        Copy(source / "levels/game", folder_ / "game");
         Copy(source / "tests/level/fixtures/parts", folder_ / "parts");
         Copy(source / "fuzz/seeds/parts", folder_ / "parts");
     }
