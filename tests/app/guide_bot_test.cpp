@@ -1,7 +1,6 @@
 // The autopilot on the default level with the guide's chain: it lets the
 // guide lead, gets the joystick back and plays on.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -20,6 +19,7 @@
 #include "platform/scene/scene_object.h"
 #include "platform/store/sqlite_store.h"
 #include "player/player_controller.h"
+#include "support/test_folder.h"
 
 namespace tt {
 namespace {
@@ -42,11 +42,7 @@ protected:
         RegisterPlatformTypes();
         RegisterGameTypes();
         log::Clear();
-        dir_ = fs::temp_directory_path() /
-               ("thumbtown_guide_bot_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = testsupport::FreshTestFolder("thumbtown_guide_bot");
         list_ = LoadLevelList(kLevels + "/levels.json");
         ASSERT_TRUE(list_.ok) << list_.error;
     }

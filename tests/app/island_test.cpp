@@ -1,7 +1,6 @@
 // The default level played by the autopilot, restarted on the same save; and
 // every level file of levels/ loading and running without a warning.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +23,7 @@
 #include "platform/store/sqlite_store.h"
 #include "sites/construction.h"
 #include "sites/exchange_building.h"
+#include "support/test_folder.h"
 
 namespace tt {
 namespace {
@@ -85,11 +85,7 @@ protected:
         RegisterPlatformTypes();
         RegisterGameTypes();
         log::Clear();
-        dir_ = fs::temp_directory_path() /
-               ("thumbtown_island_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = testsupport::FreshTestFolder("thumbtown_island");
         list_ = LoadLevelList(kLevels + "/levels.json");
         ASSERT_TRUE(list_.ok) << list_.error;
     }

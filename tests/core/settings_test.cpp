@@ -1,7 +1,6 @@
 #include "core/settings.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -25,6 +24,7 @@
 #include "platform/ui/joystick.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_elements.h"
+#include "support/test_folder.h"
 
 namespace tt {
 namespace {
@@ -36,11 +36,7 @@ protected:
         RegisterPlatformTypes();
         RegisterGameTypes();
         log::Clear();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("settings_test_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        dir_ = testsupport::FreshTestFolder("settings_test");
         Restart();
     }
     void TearDown() override {

@@ -1,7 +1,6 @@
 #include "guidance/ceo.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -28,6 +27,7 @@
 #include "player/player_as_nav_mesh_agent.h"
 #include "player/player_controller.h"
 #include "player/player_movement.h"
+#include "support/test_folder.h"
 
 namespace tt {
 namespace {
@@ -49,11 +49,7 @@ protected:
         RegisterPlatformTypes();
         RegisterGameTypes();
         log::Clear();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::path(::testing::TempDir()) /
-               ("guide_" + std::to_string(getpid()) + "_" + std::string(info->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = testsupport::FreshTestFolder("guide");
         std::ifstream in(kFixture);
         level_ = Json::parse(in);
     }

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -35,6 +34,7 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_elements.h"
 #include "player/player_controller.h"
+#include "support/test_folder.h"
 
 namespace tt {
 
@@ -46,12 +46,7 @@ protected:
         RegisterPlatformTypes();
         RegisterGameTypes();
         log::Clear();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::path(::testing::TempDir()) /
-               ("plots_" + std::to_string(getpid()) + "_" + std::string(info->test_suite_name()) +
-                "_" + info->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        dir_ = testsupport::FreshTestFolder("plots");
         Open([this] {
             // A character chosen and the plot site paid, as after the first minutes of play.
             store().SetInt("Character Chosen", 1);

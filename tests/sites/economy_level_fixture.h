@@ -8,7 +8,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -30,6 +29,7 @@
 #include "platform/store/store.h"
 #include "platform/ui/ui_elements.h"
 #include "player/player_controller.h"
+#include "support/test_folder.h"
 
 namespace tt {
 
@@ -39,12 +39,7 @@ protected:
         RegisterPlatformTypes();
         RegisterGameTypes();
         log::Clear();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::path(::testing::TempDir()) /
-               ("economy_" + std::to_string(getpid()) + "_" + std::string(info->test_suite_name()) +
-                "_" + info->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        dir_ = testsupport::FreshTestFolder("economy");
         Open();
     }
     void TearDown() override {
@@ -137,7 +132,7 @@ protected:
         return n;
     }
 
-    std::string levelFile_ = "economy_level.json";  // under levelDir_
+    std::string levelFile_ = "economy_level.json";    // under levelDir_
     std::string levelDir_ = "tests/sites/fixtures/";  // from the source folder
     std::filesystem::path dir_;
     std::unique_ptr<Engine> engine_;
