@@ -180,9 +180,12 @@ TEST(ActionSounds, each_action_sound_is_heard_through_openal) {
         engine.SetStore(MakeMemoryStore());
         engine.SetLevelLoader(MakeLevelLoader(list));
         ASSERT_TRUE(engine.LoadLevelNow(1));
-        engine.Step();
         AudioManager& audio = GameManager::instance->audioManager;
-        audio.SetVolumeScales(0, 1);  // the music would fill the pauses
+        // The music would fill the pauses. Muted before the first frame starts
+        // it: muted after, a mixer that runs in between hears it as a burst.
+        audio.MusicMuted = true;
+        engine.Step();
+        audio.SetVolumeScales(0, 1);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         // Each sound as the level has it (clip, volume, pitch), played on the
         // device itself so that the next one starts only once OpenAL has
@@ -207,17 +210,22 @@ TEST(ActionSounds, each_action_sound_is_heard_through_openal) {
     ASSERT_FALSE(frames.empty()) << "no readable WAV at " << wav;
     constexpr float kFloor = 0.01f;  // -40 dB: well above the silence between
     std::vector<float> bursts;       // the loudest frame of each burst
+    std::string starts;              // where each burst begins, for a failure's message
     int quiet = 100;
-    for (float rms : frames) {
+    for (size_t f = 0; f < frames.size(); ++f) {
+        const float rms = frames[f];
         if (rms > kFloor) {
-            if (quiet >= 8) bursts.push_back(0);  // 80 ms of silence parts two sounds
+            if (quiet >= 8) {  // 80 ms of silence parts two sounds
+                bursts.push_back(0);
+                starts += " " + std::to_string(f * 1000 / frameRate) + " ms";
+            }
             bursts.back() = std::max(bursts.back(), rms);
             quiet = 0;
         } else {
             ++quiet;
         }
     }
-    EXPECT_EQ(bursts.size(), actions.size()) << "one burst per action sound";
+    EXPECT_EQ(bursts.size(), actions.size()) << "one burst per action sound; bursts at" << starts;
     for (size_t i = 0; i < bursts.size(); ++i) EXPECT_GT(bursts[i], 0.03f) << "burst " << i;
     fs::remove_all(dir);
 }
