@@ -4,6 +4,7 @@
 #include "player/animation_events.h"
 #include "player/char_animation_event_controller.h"
 #include "player/character_animations.h"
+#include "player/choice_turntable.h"
 #include "player/figure_poser.h"
 #include "player/player_as_nav_mesh_agent.h"
 #include "player/player_chooser.h"
@@ -48,6 +49,7 @@ void RegisterPlayerComponents() {
     AddOperation(steps, "PlayParticle", &CharAnimationEventController::PlayParticle);
 
     RegisterComponentType<FigurePoser>();
+    RegisterComponentType<ChoiceTurntable>();
 }
 
 }  // namespace tt
