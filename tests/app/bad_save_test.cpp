@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/runner_process.h"
+#include "support/test_folder.h"
 
 namespace {
 
@@ -42,20 +43,8 @@ const std::string kPlay =
     "log\n"
     "quit\n";
 
-struct Scratch {
-    fs::path path;
-    Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "tt-bad-save-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-        fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                  fs::perms::others_read | fs::perms::others_exec);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        for (auto& e : fs::recursive_directory_iterator(path, ec))
-            fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path, ec);
-    }
+struct Scratch : tt::testsupport::ScratchFolder {
+    Scratch() : ScratchFolder("tt-bad-save") {}
 };
 
 void WriteBytes(const fs::path& file, const std::string& bytes) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/runner_process.h"
+#include "support/test_folder.h"
 
 namespace {
 
@@ -40,20 +41,8 @@ const std::string kLook =
     "save-status\n"
     "store-set Probe int 1\n";
 
-struct Scratch {
-    fs::path path;
-    Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "tt-unsaved-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-        fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                  fs::perms::others_read | fs::perms::others_exec);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        for (auto& e : fs::recursive_directory_iterator(path, ec))
-            fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path, ec);
-    }
+struct Scratch : tt::testsupport::ScratchFolder {
+    Scratch() : ScratchFolder("tt-unsaved") {}
 };
 
 std::string Shown(const RunnerOutput& r) {
