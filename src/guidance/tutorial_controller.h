@@ -38,6 +38,9 @@ public:
     void Awake() override;
     void OnEnable() override;  // loads activeTutorialIndex
     void Start() override;     // loads the loop counts, CheckOnSteps(0)
+    // While the active point is hidden or no point is active, points the
+    // player's indicator at the nearest goal the player can act on now.
+    void Update() override;
     void OnDestroy() override;
     void Reflect(FieldVisitor& v) override;
 
@@ -47,14 +50,19 @@ public:
     // after the character choice (no camera shot, and steps that wait for a
     // level-data search are left waiting).
     void FindActiveTutorialPoint(bool atStart);
-    void DisableTutpoint();            // no active point; the indicator loses its target
+    void DisableTutpoint();  // no active point; the indicator loses its target
     bool hasSearched() const { return searched_; }  // a point has been sought this run
-    void CheckOnSteps(int checkStep);  // 0 both reveals, 1 or 2 one of them
+    void CheckOnSteps(int checkStep);               // 0 both reveals, 1 or 2 one of them
 
 private:
     void PointIndicatorAt(SceneObject* target);
+    // The nearest open site the player can pay in full, money pile with
+    // money in it, or house with rent waiting; none when there is no such goal.
+    SceneObject* NearestActionableGoal(const SceneObject& from) const;
 
     bool searched_ = false;
+    Handle<SceneObject> pointTarget_;  // what the tutorial itself points at
+    int framesToGoalSearch_ = 0;       // the goal search is spread over frames
 };
 
 }  // namespace tt

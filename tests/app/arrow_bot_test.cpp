@@ -1,0 +1,88 @@
+// The autopilot on the default level, watching the player's arrow where the
+// tutorial itself has nothing to show: after the tenant choice hides the
+// active point, and while the later steps wait with no point at all.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/bot/autopilot.h"
+#include "app/game_types.h"
+#include "camera/indicator.h"
+#include "guidance/tutorial_controller.h"
+#include "level/level_list.h"
+#include "level/level_loader.h"
+#include "level/registry.h"
+#include "platform/base/log.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/scene_object.h"
+#include "platform/store/sqlite_store.h"
+#include "player/player_controller.h"
+#include "support/test_folder.h"
+
+namespace tt {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kLevels = std::string(THUMBTOWN_SOURCE_DIR) + "/levels";
+constexpr int kGameLevel = 1;
+
+TEST(ArrowBotTest, the_arrow_keeps_a_goal_from_the_tenant_choice_to_the_end_of_the_tutorial) {
+    RegisterPlatformTypes();
+    RegisterGameTypes();
+    log::Clear();
+    const fs::path dir = testsupport::FreshTestFolder("thumbtown_arrow_bot");
+    const LevelList list = LoadLevelList(kLevels + "/levels.json");
+    ASSERT_TRUE(list.ok) << list.error;
+    auto engine = std::make_unique<Engine>();
+    StoreOpenResult opened = OpenSqliteStore((dir / "save.sqlite").string());
+    ASSERT_TRUE(opened.error.empty()) << opened.error;
+    engine->SetStore(std::move(opened.store));
+    engine->SetLevelLoader(MakeLevelLoader(list));
+    ASSERT_TRUE(engine->LoadLevelNow(kGameLevel));
+
+    bot::Autopilot pilot(*engine);
+    double lastWithTarget = -1;
+    double longestGap = 0;
+    double gapStart = -1;
+    int framesWatched = 0;
+    while (engine->time().time() < 1800) {
+        pilot.Tick();
+        engine->Step();
+        const TutorialController* tutorial = TutorialController::instance.get();
+        const PlayerController* player = PlayerController::instance.get();
+        ASSERT_TRUE(tutorial && player);
+        const int step = tutorial->activeTutorialIndex;
+        if (step >= 20) break;
+        if (step < 17) continue;
+        const double now = engine->time().time();
+        ++framesWatched;
+        const Indicator* arrow = player->tutorialIndicator.get();
+        ASSERT_NE(arrow, nullptr);
+        if (arrow->target && arrow->target->activeInHierarchy()) {
+            if (lastWithTarget >= 0 && now - lastWithTarget > longestGap) {
+                longestGap = now - lastWithTarget;
+                gapStart = lastWithTarget;
+            }
+            lastWithTarget = now;
+        } else if (lastWithTarget < 0) {
+            lastWithTarget = now;
+        }
+    }
+    ASSERT_GE(TutorialController::instance->activeTutorialIndex, 20) << pilot.activity();
+    if (lastWithTarget >= 0 && engine->time().time() - lastWithTarget > longestGap) {
+        longestGap = engine->time().time() - lastWithTarget;
+        gapStart = lastWithTarget;
+    }
+    ASSERT_GT(framesWatched, 0);
+    // A moment with nothing to pay and no rent waiting may leave it empty, but
+    // never for a whole stretch of play.
+    EXPECT_LT(longestGap, 30) << "no target from " << gapStart << " s";
+    engine.reset();
+    if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tt
