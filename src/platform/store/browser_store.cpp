@@ -88,19 +88,6 @@ public:
     const char* backendName() const override { return "browser"; }
     bool IsWritten(std::string_view /*key*/) const override { return tt_save_failed() == 0; }
     std::string NotSavingReason() const override { return TakeString(tt_save_error()); }
-
-private:
-    StoreEntry& Put(std::string_view key, StoreKind kind) {
-        auto it = entries_.find(key);
-        if (it == entries_.end())
-            it = entries_.emplace(std::string(key), StoreEntry{std::string(key), kind}).first;
-        StoreEntry& e = it->second;
-        e.kind = kind;
-        e.intValue = 0;
-        e.floatValue = 0;
-        if (kind != StoreKind::String) e.stringValue.clear();
-        return e;
-    }
 };
 
 }  // namespace

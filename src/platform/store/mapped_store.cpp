@@ -39,4 +39,16 @@ const StoreEntry* MappedStore::Find(std::string_view key, StoreKind kind) const 
     return it != entries_.end() && it->second.kind == kind ? &it->second : nullptr;
 }
 
+StoreEntry& MappedStore::Put(std::string_view key, StoreKind kind) {
+    auto it = entries_.find(key);
+    if (it == entries_.end())
+        it = entries_.emplace(std::string(key), StoreEntry{std::string(key), kind}).first;
+    StoreEntry& e = it->second;
+    e.kind = kind;
+    e.intValue = 0;
+    e.floatValue = 0;
+    if (kind != StoreKind::String) e.stringValue.clear();
+    return e;
+}
+
 }  // namespace tt

@@ -26,6 +26,9 @@ protected:
     explicit MappedStore(StoreEntryMap entries = {}) : entries_(std::move(entries)) {}
     const StoreEntry* Find(std::string_view key,
                            StoreKind kind) const;  // null: absent or other kind
+    // The entry for `key`, made or reset to `kind` with zero values. A key that
+    // exists keeps its string storage, so a repeated save does not allocate.
+    StoreEntry& Put(std::string_view key, StoreKind kind);
 
     StoreEntryMap entries_;  // every value the game has set, by key
 };

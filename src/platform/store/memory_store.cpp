@@ -18,20 +18,6 @@ public:
     }
     void DeleteAll() override { entries_.clear(); }
     const char* backendName() const override { return "memory"; }
-
-private:
-    // A key that exists keeps its strings, so a repeated save does not allocate.
-    StoreEntry& Put(std::string_view key, StoreKind kind) {
-        auto it = entries_.find(key);
-        if (it == entries_.end())
-            it = entries_.emplace(std::string(key), StoreEntry{std::string(key), kind}).first;
-        StoreEntry& e = it->second;
-        e.kind = kind;
-        e.intValue = 0;
-        e.floatValue = 0;
-        if (kind != StoreKind::String) e.stringValue.clear();
-        return e;
-    }
 };
 }  // namespace
 
