@@ -11,6 +11,7 @@
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "platform/tweens/tween.h"
+#include "platform/ui/press_feel.h"
 
 namespace tt {
 
@@ -130,24 +131,16 @@ void UpgradeBtn::OnClickUpgrade() {
         SetUpBtn(upgradeStatsIndex);
 }
 
+PressLook UpgradeBtn::pressLook() const {
+    return {upgradeBtnTransform.get(), Vec3::One(), bgImg.get(), normalColor, pointerDownColor};
+}
+
 void UpgradeBtn::OnPointerDown() {
-    if (!interactable) return;
-    TweenManager& tweens = engine().tweens();
-    if (SceneObject* body = upgradeBtnTransform.get()) tweens.Scale(*body, 0.95f, 0.15f);
-    if (Image* bg = bgImg.get()) {
-        tweens.Kill(*bg, TweenProperty::Value);
-        tweens.Color(*bg, &bg->color, pointerDownColor, 0.2f);
-    }
+    if (interactable) ShowPressed(engine().tweens(), pressLook());
 }
 
 void UpgradeBtn::OnPointerUp() {
-    if (!interactable) return;
-    TweenManager& tweens = engine().tweens();
-    if (SceneObject* body = upgradeBtnTransform.get()) tweens.Scale(*body, 1.0f, 0.15f);
-    if (Image* bg = bgImg.get()) {
-        tweens.Kill(*bg, TweenProperty::Value);
-        bg->color = normalColor;
-    }
+    if (interactable) ShowReleased(engine().tweens(), pressLook());
 }
 
 void UpgradeBtn::OnEnable() {

@@ -13,6 +13,7 @@
 #include "platform/base/math.h"
 #include "platform/scene/component.h"
 #include "platform/scene/reflection.h"
+#include "platform/ui/press_feel.h"
 #include "platform/ui/ui_elements.h"
 
 namespace tt {
@@ -57,6 +58,7 @@ public:
 
 private:
     void Grey();
+    PressLook pressLook() const;
     Handle<SceneObject> icon_;  // made once per button, kept over refreshes
 };
 

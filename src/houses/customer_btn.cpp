@@ -15,6 +15,7 @@
 #include "platform/scene/engine.h"
 #include "platform/scene/scene_object.h"
 #include "platform/tweens/tween.h"
+#include "platform/ui/press_feel.h"
 #include "platform/ui/ui_elements.h"
 
 namespace tt {
@@ -66,24 +67,16 @@ bool CustomerBtn::reacts() const {
     return interactable && !(panel && panel->customerChosen);
 }
 
+PressLook CustomerBtn::pressLook() const {
+    return {upgradeBtnTransform.get(), defScale, bgImg.get(), normalColor, pointerDownColor};
+}
+
 void CustomerBtn::OnPointerDown() {
-    if (!reacts()) return;
-    TweenManager& tweens = engine().tweens();
-    if (SceneObject* body = upgradeBtnTransform.get()) tweens.Scale(*body, defScale * 0.95f, 0.15f);
-    if (Image* bg = bgImg.get()) {
-        tweens.Kill(*bg, TweenProperty::Value);
-        tweens.Color(*bg, &bg->color, pointerDownColor, 0.2f);
-    }
+    if (reacts()) ShowPressed(engine().tweens(), pressLook());
 }
 
 void CustomerBtn::OnPointerUp() {
-    if (!reacts()) return;
-    TweenManager& tweens = engine().tweens();
-    if (SceneObject* body = upgradeBtnTransform.get()) tweens.Scale(*body, defScale, 0.15f);
-    if (Image* bg = bgImg.get()) {
-        tweens.Kill(*bg, TweenProperty::Value);
-        bg->color = normalColor;
-    }
+    if (reacts()) ShowReleased(engine().tweens(), pressLook());
 }
 
 void CustomerBtn::OnClickChoose() {

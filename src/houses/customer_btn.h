@@ -13,6 +13,7 @@
 #include "platform/base/math.h"
 #include "platform/scene/component.h"
 #include "platform/scene/reflection.h"
+#include "platform/ui/press_feel.h"
 
 namespace tt {
 
@@ -51,6 +52,9 @@ public:
     void OnClickChoose();
 
     bool reacts() const;  // interactable and no customer of the panel chosen yet
+
+private:
+    PressLook pressLook() const;
 };
 
 }  // namespace tt

@@ -10,6 +10,7 @@
 #include "platform/scene/engine.h"
 #include "platform/scene/scene_object.h"
 #include "platform/tweens/tween.h"
+#include "platform/ui/press_feel.h"
 #include "platform/ui/ui_elements.h"
 
 namespace tt {
@@ -58,24 +59,16 @@ void DesignBtn::OnDisable() {
     object().SetLocalScale(defScale);
 }
 
+PressLook DesignBtn::pressLook() const {
+    return {upgradeBtnTransform.get(), defScale, bgImg.get(), normalColor, pointerDownColor};
+}
+
 void DesignBtn::OnPointerDown() {
-    if (!interactable) return;
-    TweenManager& tweens = engine().tweens();
-    if (SceneObject* face = upgradeBtnTransform.get()) tweens.Scale(*face, defScale * 0.95f, 0.15f);
-    if (Image* bg = bgImg.get()) {
-        if (tweens.IsTweening(*bg)) tweens.Kill(*bg);
-        tweens.Color(*bg, &bg->color, pointerDownColor, 0.2f);
-    }
+    if (interactable) ShowPressed(engine().tweens(), pressLook());
 }
 
 void DesignBtn::OnPointerUp() {
-    if (!interactable) return;
-    TweenManager& tweens = engine().tweens();
-    if (SceneObject* face = upgradeBtnTransform.get()) tweens.Scale(*face, defScale, 0.15f);
-    if (Image* bg = bgImg.get()) {
-        if (tweens.IsTweening(*bg)) tweens.Kill(*bg);
-        bg->color = normalColor;
-    }
+    if (interactable) ShowReleased(engine().tweens(), pressLook());
 }
 
 void DesignBtn::OnClickChoose() {

@@ -8,6 +8,7 @@
 #include "platform/base/math.h"
 #include "platform/scene/component.h"
 #include "platform/scene/reflection.h"
+#include "platform/ui/press_feel.h"
 
 namespace tt {
 
@@ -38,6 +39,9 @@ public:
     void OnPointerDown();
     void OnPointerUp();
     void OnClickChoose();
+
+private:
+    PressLook pressLook() const;
 };
 
 }  // namespace tt

@@ -6,6 +6,7 @@
 #include "platform/scene/engine.h"
 #include "platform/scene/scene_object.h"
 #include "platform/tweens/tween.h"
+#include "platform/ui/press_feel.h"
 #include "platform/ui/ui_elements.h"
 #include "player/player_chooser.h"
 #include "player/player_choosing_panel.h"
@@ -22,24 +23,16 @@ void PlayerChoosingBtn::OnDisable() {
     object().SetLocalScale(Vec3::One());
 }
 
+PressLook PlayerChoosingBtn::pressLook() const {
+    return {upgradeBtnTransform.get(), Vec3::One(), bgImg.get(), normalColor, pointerDownColor};
+}
+
 void PlayerChoosingBtn::OnPointerDown() {
-    if (!interactable) return;
-    TweenManager& tweens = engine().tweens();
-    if (upgradeBtnTransform) tweens.Scale(*upgradeBtnTransform, 0.95f, 0.15f);
-    if (bgImg) {
-        tweens.Kill(*bgImg);
-        tweens.Color(*bgImg, &bgImg->color, pointerDownColor, 0.2f);
-    }
+    if (interactable) ShowPressed(engine().tweens(), pressLook());
 }
 
 void PlayerChoosingBtn::OnPointerUp() {
-    if (!interactable) return;
-    TweenManager& tweens = engine().tweens();
-    if (upgradeBtnTransform) tweens.Scale(*upgradeBtnTransform, 1.0f, 0.15f);
-    if (bgImg) {
-        tweens.Kill(*bgImg);
-        bgImg->color = normalColor;
-    }
+    if (interactable) ShowReleased(engine().tweens(), pressLook());
 }
 
 void PlayerChoosingBtn::OnClickChoose() {

@@ -7,6 +7,7 @@
 #include "platform/base/math.h"
 #include "platform/scene/component.h"
 #include "platform/scene/reflection.h"
+#include "platform/ui/press_feel.h"
 
 namespace tt {
 
@@ -33,6 +34,9 @@ public:
     void OnClickChoose();
 
     void Reflect(FieldVisitor& v) override;
+
+private:
+    PressLook pressLook() const;
 };
 
 }  // namespace tt
