@@ -15,6 +15,7 @@
 #include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
+#include "support/game_levels.h"
 
 namespace tt {
 namespace {
@@ -80,14 +81,8 @@ TEST(LevelFilesTest, the_splash_level_hands_over_to_the_game_level_and_both_load
 }
 
 TEST(LevelFilesTest, loading_the_game_level_again_keeps_the_first_events_manager_alone) {
-    RegisterPlatformTypes();
-    RegisterGameTypes();
-    log::Clear();
     Engine engine;
-    LevelList list = LoadLevelList(std::string(THUMBTOWN_SOURCE_DIR) + "/levels/levels.json");
-    ASSERT_TRUE(list.ok) << list.error;
-    engine.SetLevelLoader(MakeLevelLoader(list));
-    ASSERT_TRUE(engine.LoadLevelNow(1));
+    ASSERT_TRUE(testsupport::StartGameLevel(engine, 1));
     engine.StepFrames(10);
     TovriEventsManager* first = TovriEventsManager::instance.get();
     ASSERT_NE(first, nullptr);

@@ -7,26 +7,19 @@
 #include "core/game_manager.h"
 #include "feedback/upgrade_btn.h"
 #include "feedback/upgrade_panel.h"
-#include "level/level_list.h"
-#include "level/level_loader.h"
 #include "level/registry.h"
 #include "platform/base/log.h"
 #include "platform/scene/engine.h"
 #include "platform/store/store.h"
+#include "support/game_levels.h"
 
 namespace tt {
 namespace {
 
 TEST(UpgradeRow, shows_what_it_does_the_next_effect_the_price_and_what_is_missing) {
-    RegisterPlatformTypes();
-    RegisterGameTypes();
-    log::Clear();
-    LevelList list = LoadLevelList(std::string(THUMBTOWN_SOURCE_DIR) + "/levels/levels.json");
-    ASSERT_TRUE(list.ok) << list.error;
     Engine engine;
     engine.SetStore(MakeMemoryStore());
-    engine.SetLevelLoader(MakeLevelLoader(list));
-    ASSERT_TRUE(engine.LoadLevelNow(1));
+    ASSERT_TRUE(testsupport::StartGameLevel(engine, 1));
     engine.StepFrames(2);
     GameManager& gm = *GameManager::instance;
     gm.resourcesManager.UpdateMoneyCount(60 - gm.resourcesManager.moneyCount);

@@ -6,8 +6,6 @@
 #include "app/game_types.h"
 #include "carrying/stacker.h"
 #include "core/game_manager.h"
-#include "level/level_list.h"
-#include "level/level_loader.h"
 #include "level/registry.h"
 #include "platform/base/log.h"
 #include "platform/scene/engine.h"
@@ -15,23 +13,18 @@
 #include "platform/scene/scene_object.h"
 #include "platform/store/store.h"
 #include "sites/exchange_building.h"
+#include "support/game_levels.h"
 
 namespace tt {
 namespace {
 
 TEST(MoneyHeap, a_long_wait_shows_a_capped_heap_and_collecting_pays_every_bundle) {
-    RegisterPlatformTypes();
-    RegisterGameTypes();
-    log::Clear();
-    LevelList list = LoadLevelList(std::string(THUMBTOWN_SOURCE_DIR) + "/levels/levels.json");
-    ASSERT_TRUE(list.ok) << list.error;
     Engine engine;
     engine.SetStore(MakeMemoryStore());
     engine.store().SetInt("Character Chosen", 1);
     engine.store().SetInt("MoneyCountExchange", 150);
     engine.store().SetInt("moneyCount", 10);
-    engine.SetLevelLoader(MakeLevelLoader(list));
-    ASSERT_TRUE(engine.LoadLevelNow(1));
+    ASSERT_TRUE(testsupport::StartGameLevel(engine, 1));
     engine.StepFrames(4);
 
     auto* market = engine.scene().Find("Market")->GetComponent<ExchangeBuilding>();

@@ -6,8 +6,6 @@
 
 #include "app/game_types.h"
 #include "core/game_manager.h"
-#include "level/level_list.h"
-#include "level/level_loader.h"
 #include "level/registry.h"
 #include "platform/base/log.h"
 #include "platform/scene/engine.h"
@@ -15,22 +13,17 @@
 #include "platform/scene/scene_object.h"
 #include "platform/store/store.h"
 #include "sites/construction.h"
+#include "support/game_levels.h"
 
 namespace tt {
 namespace {
 
 TEST(SiteMissingMoney, an_unaffordable_site_says_how_much_is_missing) {
-    RegisterPlatformTypes();
-    RegisterGameTypes();
-    log::Clear();
-    LevelList list = LoadLevelList(std::string(THUMBTOWN_SOURCE_DIR) + "/levels/levels.json");
-    ASSERT_TRUE(list.ok) << list.error;
     Engine engine;
     engine.SetStore(MakeMemoryStore());
     engine.store().SetInt("Character Chosen", 1);
     engine.store().SetInt("moneyCount", 10);
-    engine.SetLevelLoader(MakeLevelLoader(list));
-    ASSERT_TRUE(engine.LoadLevelNow(1));
+    ASSERT_TRUE(testsupport::StartGameLevel(engine, 1));
     engine.StepFrames(3);
 
     std::vector<Construction*> sites;

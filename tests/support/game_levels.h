@@ -1,0 +1,32 @@
+// Starts the game's own level list in a test's engine the way a first start
+// does: every type registered, the log cleared, the list read from levels/.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/game_types.h"
+#include "level/level_list.h"
+#include "level/level_loader.h"
+#include "level/registry.h"
+#include "platform/base/log.h"
+#include "platform/scene/engine.h"
+
+namespace tt::testsupport {
+
+// Loads level `index` of levels/levels.json now; the caller sets the store
+// (and seeds it) before, so the level's first frame reads those values.
+inline ::testing::AssertionResult StartGameLevel(Engine& engine, int index) {
+    RegisterPlatformTypes();
+    RegisterGameTypes();
+    log::Clear();
+    const LevelList list = LoadLevelList(std::string(THUMBTOWN_SOURCE_DIR) + "/levels/levels.json");
+    if (!list.ok) return ::testing::AssertionFailure() << "levels.json: " << list.error;
+    engine.SetLevelLoader(MakeLevelLoader(list));
+    if (!engine.LoadLevelNow(index))
+        return ::testing::AssertionFailure() << "level " << index << " did not load";
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace tt::testsupport
