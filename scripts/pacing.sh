@@ -25,7 +25,10 @@ def read(path):
     return times, summary[-1] if summary else 'no summary'
 bot, bs = read(sys.argv[1])
 human, hs = read(sys.argv[2])
-keys = sorted(set(bot) | set(human), key=lambda k: min(bot.get(k, 1e9), human.get(k, 1e9)))
+def order(k):
+    m = re.match(r'tutorial step (\d+)', k)
+    return (min(bot.get(k, 1e9), human.get(k, 1e9)), int(m.group(1)) if m else -1)
+keys = sorted(set(bot) | set(human), key=order)
 fmt = lambda t: '%7.1f s %5.1f min' % (t, t / 60) if t is not None else '%15s' % '-'
 print('%-40s %-17s %-17s' % ('milestone', 'bot', 'person-paced'))
 for k in keys:

@@ -99,6 +99,13 @@ void HouseTasks::Survey(Engine& engine) {
     blocks_.assign(blocks.begin(), blocks.end());
 }
 
+CustomerPanel* HouseTasks::OpenCustomerPanel() const {
+    for (const auto& p : panels_)
+        if (CustomerPanel* panel = p.get(); panel && panel->object().activeInHierarchy())
+            return panel;
+    return nullptr;
+}
+
 BuildingController* HouseTasks::StoreyUnder(Vec3 player) const {
     for (const auto& h : houses_) {
         BuildingController* house = h.get();
@@ -193,6 +200,21 @@ bool HouseTasks::Choose(Engine& engine, const WorldView& view, double now, int m
     step_ = Step::None;
     startedAt_ = now;
     radius = kPadRadius;
+    // The tenants' pad may open its panel before the character is on its
+    // middle (a gentle thumb stops short); the panel then holds it where it is.
+    if (CustomerPanel* panel = OpenCustomerPanel()) {
+        CustomerController* tenants = panel->customerControllerOwner.get();
+        const BuildingController* house = tenants ? tenants->houseToBuy.get() : nullptr;
+        if (house) {
+            step_ = Step::Tenant;
+            tenants_ = tenants;
+            house_ = nullptr;
+            goal = Flat(view.player);
+            radius = 1;
+            activity = "choosing a tenant for " + house->object().name();
+            return true;
+        }
+    }
     if (HeldByAPanel()) return false;
     BuildingController* up = StoreyUnder(view.player);
 
@@ -301,7 +323,8 @@ bool HouseTasks::Done(Engine& engine, const WorldView& view, double now, double 
         case Step::Tenant: {
             const CustomerController* tenants = tenants_.get();
             const BuildingController* rented = tenants ? tenants->houseToBuy.get() : nullptr;
-            return !rented || rented->chosenCustomerForHouse ||
+            // A panel that opened on the way: choose afresh from where the character stands.
+            return !rented || rented->chosenCustomerForHouse || (!there && OpenCustomerPanel()) ||
                    (there && now - arrivedAt > kGiveUp);
         }
         case Step::Rent:

@@ -62,6 +62,7 @@ private:
     void Survey(Engine& engine);
     BuildingController* StoreyUnder(Vec3 player) const;  // the raised storey stood on
     BuildingController* StoreyAt(Vec3 goal) const;       // the raised storey a goal is on
+    CustomerPanel* OpenCustomerPanel() const;            // a tenant choice on screen
 
     Step step_ = Step::None;
     Handle<BuildingController> house_;
