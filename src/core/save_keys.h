@@ -56,6 +56,7 @@ enum class SaveKey {
     SettingsBatterySaver,
     SettingsTextSize,
     DeveloperMode,
+    PlayerPosition,
 };
 
 enum class SavedKind { Int, Float, Bool };
@@ -76,6 +77,8 @@ constexpr double kMinSpeed = 0.01, kMaxSpeed = 1000;
 constexpr double kMaxCapacity = 1'000'000;
 // Uncollected rent bundles a house shows again at start; more would stall the start.
 constexpr double kMaxRentBundles = 10'000;
+// Metres from the world's origin; every island lies well inside.
+constexpr double kMaxCoordinate = 100'000;
 }  // namespace save_keys
 
 inline constexpr std::array kSaveKeyTable = {
@@ -133,6 +136,10 @@ inline constexpr std::array kSaveKeyTable = {
     SaveKeyRule{SaveKey::SettingsBatterySaver, "settingsBatterySaver", SavedKind::Bool},
     SaveKeyRule{SaveKey::SettingsTextSize, "settingsTextSize", SavedKind::Float, 0.8, 1.5},
     SaveKeyRule{SaveKey::DeveloperMode, "developerMode", SavedKind::Bool},
+    // Where the character stands, one component a key; the browser build
+    // saves it so that a reload resumes on the spot.
+    SaveKeyRule{SaveKey::PlayerPosition, "Player Position_{axis}", SavedKind::Float,
+                -save_keys::kMaxCoordinate, save_keys::kMaxCoordinate},
 };
 
 constexpr const SaveKeyRule& RuleOf(SaveKey id) {

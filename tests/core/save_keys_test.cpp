@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -68,7 +70,13 @@ std::vector<BadValue> BadValuesFor(const SaveKeyRule& rule) {
             bad.push_back({"+inf", asFloat(kInf), "inf (float)"});
             bad.push_back({"-inf", asFloat(-kInf), "-inf (float)"});
             bad.push_back({"huge", asFloat(1e30f), "1e+30 (float)"});
-            bad.push_back({"negative", asFloat(-7), "-7 (float)"});
+            {
+                // Below the row's range: negative for rows that start at zero.
+                const float below = static_cast<float>(std::min(-7.0, rule.min - 7));
+                std::ostringstream shown;
+                shown << below << " (float)";
+                bad.push_back({"below the range", asFloat(below), shown.str()});
+            }
             bad.push_back({"an integer", asInt(3), "3 (int)"});
             break;
         case SavedKind::Int:

@@ -17,8 +17,8 @@
 #include "app/bot/world_view.h"
 #include "app/desktop/pause_menu.h"
 #include "app/game_types.h"
+#include "app/web/saved_position.h"
 #include "app/web/touch_tracker.h"
-#include "core/save_system_manager.h"
 #include "core/settings.h"
 #include "feedback/in_game_panel.h"
 #include "feedback/ui_controller.h"
@@ -83,9 +83,7 @@ constexpr const char* kLevelList = "/levels/levels.json";
 // Phones report up to 3 or 4 device pixels per CSS pixel; past 2 the
 // picture hardly gains and the fill rate suffers.
 constexpr double kMaxPixelRatio = 2.0;
-// Where the character stands, so that a reload resumes on the spot; saved
-// while it walks, at most this often.
-constexpr const char* kPositionKey = "Player Position";
+// Where the character stands is saved while it walks, at most this often.
 constexpr double kPositionSaveSeconds = 0.5;
 
 class WebApp {
@@ -357,8 +355,8 @@ void WebApp::KeepPosition() {
     KeyValueStore& store = engine_.store();
     if (!positionRestored_) {
         positionRestored_ = true;
-        if (store.HasKey(std::string(kPositionKey) + "_x")) {
-            savedPosition_ = SaveSystemManager::LoadField(kPositionKey, pc->object().position());
+        if (std::optional<Vec3> saved = LoadSavedPosition(store, pc->object().position())) {
+            savedPosition_ = *saved;
             pc->KickPlayer(savedPosition_);
         } else {
             savedPosition_ = pc->object().position();
@@ -371,7 +369,7 @@ void WebApp::KeepPosition() {
     const Vec3 at = pc->object().position();
     const Vec3 d = at - savedPosition_;
     if (d.x * d.x + d.y * d.y + d.z * d.z < 1e-4f) return;
-    SaveSystemManager::SaveField(kPositionKey, at);
+    SavePosition(at);
     savedPosition_ = at;
     positionSavedAt_ = now;
 }
@@ -421,6 +419,13 @@ std::string WebApp::StateJson() {
     out["frameMs"] = lastFrameMs_;
     out["size"] = {width_, height_};
     out["pixelRatio"] = pixelRatio_;
+    const render::RenderStats& drawn = renderer_.stats();
+    out["drawn"] = {{"drawCalls", drawn.drawCalls},
+                    {"visuals", drawn.instances},
+                    {"triangles", drawn.triangles},
+                    {"shadowCasters", drawn.shadowCasters},
+                    {"shadowTriangles", drawn.shadowTriangles},
+                    {"particles", drawn.particles}};
     out["store"] = engine_.store().backendName();
     out["saved"] = engine_.store().IsWritten("");
     out["notSaving"] = engine_.store().NotSavingReason();
