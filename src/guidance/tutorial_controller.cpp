@@ -1,19 +1,14 @@
 #include "guidance/tutorial_controller.h"
 
 #include <cstdint>
-#include <limits>
 
 #include "analytics/tovri_events_manager.h"
 #include "camera/indicator.h"
-#include "carrying/money_pile.h"
 #include "core/game_controller.h"
-#include "core/game_manager.h"
 #include "core/save_system_manager.h"
-#include "houses/building_controller.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "player/player_controller.h"
-#include "sites/construction.h"
 
 namespace tt {
 
@@ -87,41 +82,6 @@ void TutorialController::Update() {
     if (framesToGoalSearch_-- > 0 && indicator->target) return;
     framesToGoalSearch_ = 10;
     indicator->target = NearestActionableGoal(indicator->object());
-}
-
-SceneObject* TutorialController::NearestActionableGoal(const SceneObject& from) const {
-    const GameManager* gm = GameManager::instance.get();
-    const int64_t money = gm ? gm->resourcesManager.moneyCount : 0;
-    const Vec3 origin = from.position();
-    SceneObject* best = nullptr;
-    float bestDistance = std::numeric_limits<float>::max();
-    auto consider = [&](SceneObject& goal) {
-        const float d = Distance(origin, goal.position());
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = &goal;
-        }
-    };
-    std::vector<Construction*> sites;
-    std::vector<MoneyPile*> piles;
-    std::vector<BuildingController*> houses;
-    for (const auto& root : scene().roots()) {
-        root->GetComponentsInChildren<Construction>(sites);
-        root->GetComponentsInChildren<MoneyPile>(piles);
-        root->GetComponentsInChildren<BuildingController>(houses);
-    }
-    for (Construction* site : sites) {
-        const int64_t remaining =
-            static_cast<int64_t>(site->constructionPrice) - site->constructionHaveItems;
-        if (site->unlocked && remaining > 0 && remaining <= money) consider(site->object());
-    }
-    for (MoneyPile* pile : piles)
-        if (pile->moneyInStack > 0) consider(pile->object());
-    for (BuildingController* house : houses) {
-        SceneObject* pad = house->rentArea.get();
-        if (pad && pad->activeInHierarchy() && house->rentBundles() > 0) consider(*pad);
-    }
-    return best;
 }
 
 void TutorialController::OnCompleteTutorialStep(int _index) {

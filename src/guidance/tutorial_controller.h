@@ -18,6 +18,13 @@
 
 namespace tt {
 
+class BuildingController;
+class Construction;
+class ExchangeBuilding;
+class FurnitureSpawnerController;
+class MoneyPile;
+class ResourceSpawnerController;
+
 class TutorialController : public ComponentOf<TutorialController> {
 public:
     TT_COMPONENT(TutorialController);
@@ -56,13 +63,32 @@ public:
 
 private:
     void PointIndicatorAt(SceneObject* target);
-    // The nearest open site the player can pay in full, money pile with
-    // money in it, or house with rent waiting; none when there is no such goal.
-    SceneObject* NearestActionableGoal(const SceneObject& from) const;
+    // The nearest goal the player can act on now (tutorial_controller_goals.cpp):
+    // a site they can pay in full, money or rent to pick up, the next stage of
+    // a house plot; failing those, where to sell or gather. None when there is
+    // nothing at all.
+    SceneObject* NearestActionableGoal(const SceneObject& from);
+    void SurveyGoals();  // the level's goal holders, looked up now and then, not every search
+
+    struct ExchangeGoal {
+        Handle<ExchangeBuilding> building;
+        Handle<SceneObject> deliveryPad, pickUpPad;
+    };
+    struct WorkshopGoal {
+        Handle<FurnitureSpawnerController> workshop;
+        Handle<SceneObject> moneyPad;
+    };
 
     bool searched_ = false;
     Handle<SceneObject> pointTarget_;  // what the tutorial itself points at
     int framesToGoalSearch_ = 0;       // the goal search is spread over frames
+    int goalSurveyAge_ = 0;            // searches since the last survey
+    std::vector<Handle<Construction>> goalSites_;
+    std::vector<Handle<MoneyPile>> goalPiles_;
+    std::vector<Handle<BuildingController>> goalPlots_;
+    std::vector<Handle<ResourceSpawnerController>> goalSpawners_;
+    std::vector<ExchangeGoal> goalExchanges_;
+    std::vector<WorkshopGoal> goalWorkshops_;
 };
 
 }  // namespace tt

@@ -77,9 +77,10 @@ TEST(ArrowBotTest, the_arrow_keeps_a_goal_from_the_tenant_choice_to_the_end_of_t
         gapStart = lastWithTarget;
     }
     ASSERT_GT(framesWatched, 0);
-    // A moment with nothing to pay and no rent waiting may leave it empty, but
-    // never for a whole stretch of play.
-    EXPECT_LT(longestGap, 30) << "no target from " << gapStart << " s";
+    // A goal is looked for every ten frames, and while a panel holds the
+    // character there may be none for a moment; never for a stretch of play
+    // (the longest gap is a sixth of a second with this level).
+    EXPECT_LT(longestGap, 2) << "no target from " << gapStart << " s";
     engine.reset();
     if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }
