@@ -14,6 +14,11 @@ for exe in build/bench/bench/*_bench; do
   echo "== $(basename "$exe")"
   "$exe" --benchmark_min_time=0.2 || failed=1  # alloc_bench fails when a game frame allocated
 done
+# Start-up to the first frame, headless and in the window (under Xvfb).
+case startup in *"$filter"*)
+  echo "== start-up"
+  scripts/startup.sh build/bench || failed=1 ;;
+esac
 # The window's late-game frame times and memory (needs the window build and Xvfb).
 case window in *"$filter"*)
   if [ -x build/bench/src/app/thumbtown ] && command -v xvfb-run >/dev/null; then

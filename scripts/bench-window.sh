@@ -3,7 +3,9 @@
 # (bench/late_game.sql) played on two cores (taskset -c 2,3, LP_NUM_THREADS=2,
 # Mesa's software rasteriser under Xvfb), RUNS runs at each size, each run
 # printing its median and 95th percentile frame times; then the min / median
-# / max over the runs, the pass times of the median run and the peak memory.
+# / max over the runs, the pass times and processor time of the median run,
+# the peak memory and what held it. The game level is opened directly, so the
+# splash screen's cheap frames are not among the timed ones.
 # Usage: scripts/bench-window.sh [build dir] [sizes...]   (default build/default,
 # 1280x720 390x844); RUNS (default 3), FRAMES (default 300), CORES (default 2,3)
 # and EXTRA (more options for the game, e.g. "--render-scale 0.75") from the
@@ -32,7 +34,8 @@ def once(size, scratch):
     db.executescript(dump)
     db.close()
     cmd = ["/usr/bin/time", "-v", "taskset", "-c", cores, "xvfb-run", "-a", "-s",
-           "-screen 0 1920x1080x24", game, "--save", save, "--mute", "--bench-frames",
+           "-screen 0 1920x1080x24", game, "--level", os.path.join(root, "levels/game.json"), "--save", save, "--mute",
+           "--bench-frames",
            frames, "--bench-passes", "--size", size] + extra
     env = dict(os.environ, LP_NUM_THREADS="2")
     p = subprocess.run(cmd, capture_output=True, text=True, env=env)
@@ -41,9 +44,12 @@ def once(size, scratch):
     if p.returncode != 0 or not m:
         sys.exit("bench-window: the game failed:\n" + out[-2000:])
     passes = re.search(r"bench passes \(median ms\):(.*)", out)
+    cpu = re.search(r"bench cpu: ([\d.]+) ms", out)
+    memory = re.search(r"bench memory: (.*)", out)
     rss = re.search(r"Maximum resident set size \(kbytes\): (\d+)", out)
     return (float(m.group(1)), float(m.group(2)), passes.group(1).strip() if passes else "",
-            int(rss.group(1)) / 1024 if rss else 0)
+            int(rss.group(1)) / 1024 if rss else 0, float(cpu.group(1)) if cpu else 0,
+            memory.group(1) if memory else "")
 
 with tempfile.TemporaryDirectory() as scratch:
     for size in os.environ["SIZES"].split():
@@ -54,6 +60,8 @@ with tempfile.TemporaryDirectory() as scratch:
         print(f"window late game {size}: median {min(med):.1f} / {statistics.median(med):.1f} / "
               f"{max(med):.1f} ms, p95 {p95[0]:.1f} / {statistics.median(p95):.1f} / {p95[-1]:.1f} ms "
               f"(min / median / max of {runs} runs of {frames} frames)")
-        print(f"  passes of the median run: {mid[2]}")
+        print(f"  passes of the median run: {mid[2]}; processor time {mid[4]:.1f} ms a frame")
         print(f"  peak memory: {max(r[3] for r in results):.0f} MB")
+        if mid[5]:
+            print(f"  memory at the end of the median run: {mid[5]}")
 PY

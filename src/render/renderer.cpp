@@ -23,6 +23,7 @@ namespace {
 struct GpuMesh {
     GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0;
     GLsizei indexCount = 0;
+    size_t bytes = 0;
 };
 
 // Instance attributes 2-9 point at `first` in the instance buffer.
@@ -55,6 +56,7 @@ GpuMesh Upload(const MeshData& data, GLuint instanceBuffer) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * 2),
                  data.indices.data(), GL_STATIC_DRAW);
     mesh.indexCount = static_cast<GLsizei>(data.indices.size());
+    mesh.bytes = data.vertices.size() * sizeof(MeshVertex) + data.indices.size() * 2;
     if (instanceBuffer) {
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
         for (int i = 0; i < 8; ++i) {
@@ -133,6 +135,7 @@ struct Renderer::Impl {
 
     std::vector<DrawItem> items;
     std::vector<Instance> instances;
+    size_t instanceBytes = 0, uiBytes = 0;  // the largest each stream buffer has held
 
     // Draw keys are mesh keys with the level of detail in the low bits.
     static int DrawKey(int meshKey, int detail) { return meshKey * 4 + detail; }
@@ -254,6 +257,18 @@ const RenderStats& Renderer::stats() const {
 const LoadTimes& Renderer::loadTimes() const {
     return impl_->loadTimes;
 }
+GpuMemory Renderer::gpuMemory() const {
+    const Impl& r = *impl_;
+    GpuMemory m;
+    if (!r.loaded) return m;
+    m.textures = static_cast<size_t>(r.shadowSize) * r.shadowSize * 4 +
+                 static_cast<size_t>(r.font.atlasWidth()) * r.font.atlasHeight() +
+                 static_cast<size_t>(r.targetWidth) * r.targetHeight * 8;
+    for (const auto& [key, mesh] : r.meshes) m.meshes += mesh.bytes;
+    m.meshes += r.waterMesh.bytes;
+    m.streams = r.instanceBytes + r.uiBytes;
+    return m;
+}
 
 bool Renderer::Load(const std::string& fontPath, std::string* error) {
     const auto start = std::chrono::steady_clock::now();
@@ -359,6 +374,7 @@ void Renderer::Unload() {
     r.instanceBuffer = r.shadowTexture = r.shadowFramebuffer = r.atlasTexture = 0;
     r.uiBuffer = r.uiVao = 0;
     r.shadowSize = 0;
+    r.instanceBytes = r.uiBytes = 0;
     r.loaded = false;
 }
 
@@ -489,6 +505,8 @@ void Renderer::DrawScene(const Scene& scene, const CameraView& camera, float tim
         GL_ARRAY_BUFFER,
         static_cast<GLsizeiptr>(std::max<size_t>(r.instances.size(), 1) * sizeof(Instance)),
         r.instances.empty() ? nullptr : r.instances.data(), GL_STREAM_DRAW);
+    r.instanceBytes =
+        std::max(r.instanceBytes, std::max<size_t>(r.instances.size(), 1) * sizeof(Instance));
     r.stats.instances = static_cast<int>(opaque.size() + transparent.size());
     r.stats.shadowCasters = static_cast<int>(casters.size());
     const int shadowTrianglesBefore = r.stats.triangles;
@@ -619,6 +637,7 @@ void Renderer::DrawUi(const UiPainter& painter) {
     glBindBuffer(GL_ARRAY_BUFFER, r.uiBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(UiVertex)),
                  vertices.data(), GL_STREAM_DRAW);
+    r.uiBytes = std::max(r.uiBytes, vertices.size() * sizeof(UiVertex));
     PassTimer timer(r.settings.timePasses);
     for (const UiRun& run : painter.runs()) {
         (run.mode == UiMode::Text ? r.uiText : r.uiSolid).Use();

@@ -4,6 +4,7 @@
 // context; it never opens windows or reads input.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -61,6 +62,13 @@ struct RenderStats {
     float blendedMs = 0;  // see-through visuals and particles
 };
 
+// Bytes of the textures and buffers the renderer has handed to the driver.
+struct GpuMemory {
+    size_t textures = 0;  // shadow maps, the font atlas, the scaled scene's target
+    size_t meshes = 0;    // vertex and index buffers of the shape meshes and the sea
+    size_t streams = 0;   // the per-frame instance and HUD buffers at their largest
+};
+
 class Renderer {
 public:
     Renderer();
@@ -90,6 +98,7 @@ public:
     bool ReadPixels(std::vector<uint8_t>& rgb, int& width, int& height) const;
     const RenderStats& stats() const;
     const LoadTimes& loadTimes() const;  // of the last Load
+    GpuMemory gpuMemory() const;
 
 private:
     struct Impl;

@@ -367,7 +367,7 @@ int App::Run() {
     const int benchFrames = options_.benchFrames;
     const int totalFrames = benchFrames > 0 ? benchFrames + kBenchWarmUpFrames : options_.frames;
     std::vector<double> frameMs;
-    std::vector<double> passMs[5];
+    std::vector<double> passMs[6];
     double cpuAtStart = 0;
     Clock::time_point last = Clock::now();
     const Clock::time_point runStart = last;
@@ -424,8 +424,9 @@ int App::Run() {
         if (benchFrames > 0 && frame > kBenchWarmUpFrames) {
             frameMs.push_back(ms);
             const render::RenderStats& st = renderer_.stats();
-            const float pass[] = {st.gatherMs, st.shadowMs, st.opaqueMs, st.waterMs, st.uiMs};
-            for (int k = 0; k < 5; ++k) passMs[k].push_back(pass[k]);
+            const float pass[] = {st.gatherMs, st.shadowMs,  st.opaqueMs,
+                                  st.waterMs,  st.blendedMs, st.uiMs};
+            for (int k = 0; k < 6; ++k) passMs[k].push_back(pass[k]);
         }
         if (lastFrame) break;
         ++framesRun;
@@ -469,11 +470,21 @@ int App::Run() {
         std::printf("bench cpu: %.2f ms of processor time per frame (all threads)\n",
                     s.frames > 0 ? (ProcessCpuMs() - cpuAtStart) / s.frames : 0.0);
         if (options_.benchPasses) {
-            const char* names[] = {"gather", "shadow map", "opaque", "sea", "ui"};
+            const char* names[] = {"gather", "shadow map", "opaque", "sea", "blended", "ui"};
             std::printf("bench passes (median ms):");
-            for (int k = 0; k < 5; ++k)
+            for (int k = 0; k < 6; ++k)
                 std::printf(" %s %.2f", names[k], SummariseFrames(passMs[k]).medianMs);
             std::printf("\n");
+        }
+        if (const MemoryBreakdown m = ReadOwnMemory(); m.known) {
+            const render::GpuMemory gpu = renderer_.gpuMemory();
+            constexpr double kMb = 1024.0 * 1024.0;
+            std::printf(
+                "bench memory: %.1f MB resident: GL driver's libraries %.1f, program and other "
+                "libraries %.1f, heap and anonymous %.1f (the game's and the driver's; the "
+                "renderer's textures %.1f, meshes %.2f, stream buffers %.2f)\n",
+                m.total, m.driverCode, m.otherCode, m.data, gpu.textures / kMb, gpu.meshes / kMb,
+                gpu.streams / kMb);
         }
     }
     const Clock::time_point teardown = Clock::now();
