@@ -11,9 +11,11 @@ namespace {
 constexpr int64_t kMaxCellsPerEntry = 64;
 // A query spanning more cells than this walks every entry instead.
 constexpr int64_t kMaxCellsPerQuery = 4096;
-// Emptied cells kept for reuse before they are dropped (when they are also
-// most of the grid): bounds the memory of things that wander far.
-constexpr size_t kMaxEmptyCells = 4096;
+// The cell table's first size: the game's levels occupy a few thousand cells.
+constexpr size_t kFirstTableSize = 1024;
+// Room a new cell list starts with: lists are handed from cell to cell, so
+// one that starts too small grows again in whichever cell gets it.
+constexpr size_t kFirstCellCapacity = 8;
 // Cell coordinates are packed into 21 bits each.
 constexpr int kCellLimit = (1 << 20) - 1;
 
@@ -39,37 +41,96 @@ Broadphase::CellRange Broadphase::RangeOf(const Aabb& b) const {
             CellOf(b.max.y, invCellSize_), CellOf(b.max.z, invCellSize_)};
 }
 
+size_t Broadphase::Home(uint64_t key) const {
+    // Neighbouring cells differ in a few low bits of one coordinate: mix them
+    // all into the bits the mask keeps.
+    uint64_t h = key * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+    return static_cast<size_t>(h) & (table_.size() - 1);
+}
+
+const std::vector<uint32_t>* Broadphase::Find(uint64_t key) const {
+    if (table_.empty()) return nullptr;
+    const size_t mask = table_.size() - 1;
+    for (size_t i = Home(key);; i = (i + 1) & mask) {
+        const Slot& s = table_[i];
+        if (s.key == key) return &lists_[s.list];
+        if (s.key == kNoKey) return nullptr;
+    }
+}
+
+std::vector<uint32_t>& Broadphase::Open(uint64_t key) {
+    if ((usedCells_ + 1) * 2 > table_.size()) Grow();
+    const size_t mask = table_.size() - 1;
+    size_t i = Home(key);
+    for (; table_[i].key != kNoKey; i = (i + 1) & mask)
+        if (table_[i].key == key) return lists_[table_[i].list];
+    uint32_t list;
+    if (!freeLists_.empty()) {
+        list = freeLists_.back();
+        freeLists_.pop_back();
+    } else {
+        list = static_cast<uint32_t>(lists_.size());
+        lists_.emplace_back().reserve(kFirstCellCapacity);
+    }
+    table_[i] = {key, list};
+    ++usedCells_;
+    return lists_[list];
+}
+
+void Broadphase::Close(size_t slot) {
+    freeLists_.push_back(table_[slot].list);
+    --usedCells_;
+    // Backward-shift deletion: later keys of the same probe run move up into
+    // the hole, so lookups never need tombstones.
+    const size_t mask = table_.size() - 1;
+    size_t hole = slot;
+    for (size_t i = (hole + 1) & mask; table_[i].key != kNoKey; i = (i + 1) & mask) {
+        const size_t home = Home(table_[i].key);
+        // Movable when its home is not inside (hole, i], cyclically.
+        if (((i - home) & mask) >= ((i - hole) & mask)) {
+            table_[hole] = table_[i];
+            hole = i;
+        }
+    }
+    table_[hole] = Slot{};
+}
+
+void Broadphase::Grow() {
+    std::vector<Slot> old = std::move(table_);
+    table_.assign(old.empty() ? kFirstTableSize : old.size() * 2, Slot{});
+    const size_t mask = table_.size() - 1;
+    for (const Slot& s : old) {
+        if (s.key == kNoKey) continue;
+        size_t i = Home(s.key);
+        while (table_[i].key != kNoKey) i = (i + 1) & mask;
+        table_[i] = s;
+    }
+}
+
 void Broadphase::AddToCells(uint32_t id, const CellRange& r) {
     for (int x = r.x0; x <= r.x1; ++x)
         for (int y = r.y0; y <= r.y1; ++y)
-            for (int z = r.z0; z <= r.z1; ++z) {
-                std::vector<uint32_t>& list = cells_[Key(x, y, z)];
-                if (list.empty() && list.capacity() > 0) --emptyCells_;
-                list.push_back(id);
-            }
+            for (int z = r.z0; z <= r.z1; ++z) Open(Key(x, y, z)).push_back(id);
 }
 
 void Broadphase::RemoveFromCells(uint32_t id, const CellRange& r) {
+    if (table_.empty()) return;
+    const size_t mask = table_.size() - 1;
     for (int x = r.x0; x <= r.x1; ++x)
         for (int y = r.y0; y <= r.y1; ++y)
             for (int z = r.z0; z <= r.z1; ++z) {
-                auto it = cells_.find(Key(x, y, z));
-                if (it == cells_.end()) continue;
-                auto& list = it->second;
+                const uint64_t key = Key(x, y, z);
+                size_t i = Home(key);
+                while (table_[i].key != key && table_[i].key != kNoKey) i = (i + 1) & mask;
+                if (table_[i].key == kNoKey) continue;
+                std::vector<uint32_t>& list = lists_[table_[i].list];
                 auto pos = std::find(list.begin(), list.end(), id);
                 if (pos == list.end()) continue;
                 *pos = list.back();
                 list.pop_back();
-                // An emptied cell keeps its list: things moving about leave
-                // and re-enter the same cells all the time.
-                if (list.empty()) ++emptyCells_;
+                if (list.empty()) Close(i);
             }
-    if (emptyCells_ > kMaxEmptyCells && emptyCells_ > cells_.size() / 2) DropEmptyCells();
-}
-
-void Broadphase::DropEmptyCells() {
-    std::erase_if(cells_, [](const auto& cell) { return cell.second.empty(); });
-    emptyCells_ = 0;
 }
 
 void Broadphase::Place(uint32_t id, Entry& e) {
@@ -148,11 +209,9 @@ void Broadphase::Query(const Aabb& bounds, std::vector<uint32_t>& out) const {
     for (uint32_t id : large_) report(id);
     for (int x = r.x0; x <= r.x1; ++x)
         for (int y = r.y0; y <= r.y1; ++y)
-            for (int z = r.z0; z <= r.z1; ++z) {
-                auto it = cells_.find(Key(x, y, z));
-                if (it == cells_.end()) continue;
-                for (uint32_t id : it->second) report(id);
-            }
+            for (int z = r.z0; z <= r.z1; ++z)
+                if (const std::vector<uint32_t>* list = Find(Key(x, y, z)))
+                    for (uint32_t id : *list) report(id);
 }
 
 }  // namespace tt

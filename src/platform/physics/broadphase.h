@@ -2,10 +2,15 @@
 // volumes near a body or a query costs about the same however many volumes the
 // level holds. Entries are small integer ids chosen by the caller (the physics
 // world uses its volume slots). Internal to the physics module.
+//
+// Occupied cells sit in a flat open-addressing table; a cell that empties
+// leaves the table and hands its id list (with its capacity) to the next new
+// cell. So once the grid has held as many cells as it ever will at once,
+// moving things about, however far (a body falling for minutes), allocates
+// nothing.
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/physics/collision_shapes.h"
@@ -27,6 +32,7 @@ public:
     float cellSize() const { return cellSize_; }
     size_t size() const { return count_; }
     size_t largeCount() const { return large_.size(); }  // entries too big for the grid
+    size_t cellCount() const { return usedCells_; }      // cells holding at least one id
 
 private:
     struct CellRange {
@@ -43,20 +49,33 @@ private:
         bool large = false;  // kept in large_, not in the cells
     };
 
+    // One slot of the cell table: a packed cell key and its list in lists_.
+    struct Slot {
+        uint64_t key = kNoKey;
+        uint32_t list = 0;
+    };
+    static constexpr uint64_t kNoKey = ~0ull;  // never a packed key (those use 63 bits)
+
     CellRange RangeOf(const Aabb& bounds) const;
     static uint64_t Key(int x, int y, int z);
+    size_t Home(uint64_t key) const;                        // the key's first slot in table_
+    const std::vector<uint32_t>* Find(uint64_t key) const;  // null for an empty cell
+    std::vector<uint32_t>& Open(uint64_t key);              // the cell's list, made if new
+    void Close(size_t slot);                                // an emptied cell leaves the table
+    void Grow();
     void AddToCells(uint32_t id, const CellRange& range);
     void RemoveFromCells(uint32_t id, const CellRange& range);
     void Place(uint32_t id, Entry& e);
     void Unplace(uint32_t id, Entry& e);
-    void DropEmptyCells();
 
     float cellSize_;
     float invCellSize_;
     std::vector<Entry> entries_;  // by id
-    std::unordered_map<uint64_t, std::vector<uint32_t>> cells_;
+    std::vector<Slot> table_;     // power-of-two size, at most half full; linear probing
+    std::vector<std::vector<uint32_t>> lists_;  // ids per cell, by Slot::list
+    std::vector<uint32_t> freeLists_;           // lists_ not in use, their capacity kept
+    size_t usedCells_ = 0;
     std::vector<uint32_t> large_;
-    size_t emptyCells_ = 0;  // cells whose list is empty, kept for reuse
     size_t count_ = 0;
     mutable std::vector<uint32_t> stamps_;  // per id: the query that last reported it
     mutable uint32_t stamp_ = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 namespace tt {
@@ -42,6 +43,44 @@ TEST(BroadphaseTest, an_entry_that_wanders_over_thousands_of_cells_is_found_only
     grid.Remove(3);
     EXPECT_EQ(Found(grid, UnitBoxAt(2500)), std::vector<uint32_t>{2});
     EXPECT_EQ(grid.size(), 2u);
+}
+
+// Many entries sharing, leaving and re-entering cells in a random order: the
+// grid answers every query as a plain scan of all bounds would.
+TEST(BroadphaseTest, queries_match_a_scan_of_every_entry_while_entries_move_and_leave) {
+    Broadphase grid(1.0f);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> place(-20.0f, 20.0f), size(0.1f, 3.0f);
+    auto someBox = [&] {
+        const Vec3 min{place(random), place(random) * 0.1f, place(random)};
+        const float s = size(random);
+        return Aabb{min, {min.x + s, min.y + s, min.z + s}};
+    };
+    constexpr uint32_t kEntries = 600;
+    std::vector<Aabb> bounds(kEntries);
+    std::vector<bool> in(kEntries, false);
+    for (int round = 0; round < 20000; ++round) {
+        const uint32_t id = random() % kEntries;
+        if (in[id] && random() % 4 == 0) {
+            grid.Remove(id);
+            in[id] = false;
+        } else {
+            bounds[id] = someBox();
+            grid.Move(id, bounds[id]);  // inserts an id not in the grid
+            in[id] = true;
+        }
+        if (round % 500 != 0) continue;
+        const Aabb where = someBox();
+        std::vector<uint32_t> expected;
+        for (uint32_t e = 0; e < kEntries; ++e)
+            if (in[e] && bounds[e].Overlaps(where)) expected.push_back(e);
+        ASSERT_EQ(Found(grid, where), expected) << "round " << round;
+    }
+    size_t live = 0;
+    for (bool b : in) live += b;
+    EXPECT_EQ(grid.size(), live);
+    for (uint32_t e = 0; e < kEntries; ++e) grid.Remove(e);
+    EXPECT_EQ(grid.cellCount(), 0u);
 }
 
 }  // namespace
