@@ -25,8 +25,8 @@ TEST(BroadphaseTest, an_entry_that_wanders_over_thousands_of_cells_is_found_only
     grid.Insert(1, UnitBoxAt(-5));    // stays put, away from the path
     grid.Insert(3, UnitBoxAt(2500));  // on the path: its cell is shared, never emptied
     grid.Insert(2, UnitBoxAt(0));
-    // Each move empties a cell, so the emptied ones kept for reuse pile up
-    // until they are dropped, several times over.
+    // Each move empties a cell, which leaves the table and hands its list to
+    // the next new cell; the table's probe runs shift over and over.
     for (int x = 1; x <= 12000; ++x) grid.Move(2, UnitBoxAt(static_cast<float>(x)));
 
     EXPECT_EQ(Found(grid, UnitBoxAt(12000)), std::vector<uint32_t>{2});
@@ -35,7 +35,7 @@ TEST(BroadphaseTest, an_entry_that_wanders_over_thousands_of_cells_is_found_only
     EXPECT_TRUE(Found(grid, UnitBoxAt(100)).empty());
     EXPECT_TRUE(Found(grid, UnitBoxAt(11999)).empty());
 
-    grid.Move(2, UnitBoxAt(100));  // back into a cell that was dropped
+    grid.Move(2, UnitBoxAt(100));  // back into a cell that was emptied long ago
     EXPECT_EQ(Found(grid, UnitBoxAt(100)), std::vector<uint32_t>{2});
     EXPECT_TRUE(Found(grid, UnitBoxAt(12000)).empty());
     grid.Move(2, UnitBoxAt(2500));  // and into the shared one
