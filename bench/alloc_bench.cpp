@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -35,6 +36,9 @@
 #include "app/bot/autopilot.h"
 #include "game_level.h"
 #include "platform/base/log.h"
+#include "platform/devices/audio.h"
+#include "platform/devices/devices.h"
+#include "platform/devices/particles.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 
@@ -187,6 +191,34 @@ void PrintSources(int frames) {
     if (gDropped) std::fprintf(stderr, "(%lld allocations on stacks past the table)\n", gDropped);
 }
 
+// A phone's devices: vibration and the two SDKs hand their calls to the
+// platform, whose cost is not the game's; sounds keep their timed voices,
+// silently. (The recording devices of the tests keep every call, which a
+// phone does not.)
+struct PhoneVibration final : tt::Vibration {
+    void Vibrate(int) override {}
+};
+struct PhonePublisher final : tt::PublisherSdk {
+    void GameplayStarted() override {}
+    void TutorialStepStarted(int) override {}
+    void TutorialStepCompleted(int) override {}
+    void ProgressionEvent(const std::string&, int) override {}
+};
+struct PhoneAnalytics final : tt::AnalyticsSdk {
+    void Initialize() override {}
+    void Event(const std::string&) override {}
+    void Event(const std::string&, float) override {}
+};
+std::unique_ptr<tt::Devices> PhoneDevices() {
+    auto d = std::make_unique<tt::Devices>();
+    d->vibration = std::make_unique<PhoneVibration>();
+    d->publisher = std::make_unique<PhonePublisher>();
+    d->analytics = std::make_unique<PhoneAnalytics>();
+    d->audio = tt::MakeRecordingAudio(nullptr);
+    d->particles = tt::MakeRecordingParticles(nullptr);
+    return d;
+}
+
 bool gFailed = false;  // some counted game frame allocated: the program fails
 
 constexpr int kFramesPerMinute = 60 * 60;
@@ -199,6 +231,7 @@ void BM_AllocationsPerFrameWithBot(benchmark::State& state) {
     for (Stack& s : gStacks) s = Stack{};
     gDropped = 0;
     tt::Engine engine;
+    engine.SetDevices(PhoneDevices());
     if (!tt::bench::LoadGameLevel(state, engine)) return;
     tt::bot::Autopilot pilot(engine);
     const int warmUpFrames = static_cast<int>(state.range(0)) * kFramesPerMinute;
@@ -237,7 +270,8 @@ void BM_AllocationsPerFrameWithBot(benchmark::State& state) {
 BENCHMARK(BM_AllocationsPerFrameWithBot)
     ->ArgName("after_minutes")
     ->Arg(1)   // the island being built
-    ->Arg(25)  // the island built: selling and upgrading
+    ->Arg(10)  // the block and the second island under way
+    ->Arg(25)  // every site built: selling, renting, upgrading
     ->Iterations(kCountedFrames)
     ->Unit(benchmark::kMicrosecond);
 

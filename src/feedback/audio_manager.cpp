@@ -103,8 +103,8 @@ void AudioManager::PlayAudio(const std::string& soundName, float pitchScale) {
             GameManager* owner = GameManager::instance.get();
             if (!owner) return;
             // A muted sound stays muted on its duplicates too.
-            SceneObject* temp =
-                owner->scene().CreateObject(s->name + " (duplicate)", &owner->object());
+            if (s->duplicateName.empty()) s->duplicateName = s->name + " (duplicate)";
+            SceneObject* temp = owner->scene().CreateObject(s->duplicateName, &owner->object());
             auto* source = temp->AddComponent<AudioSource>();
             CopySettings(*s, *source, EffectiveVolume(*s));
             source->pitch = pitch;

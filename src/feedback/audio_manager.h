@@ -31,6 +31,7 @@ struct Sound {
     bool loop = false;
     Handle<AudioSource> source;  // the sound's own player, made by SetupSources
     bool onceDone = false;       // played once already (Once); lives for one run
+    std::string duplicateName;   // the name of its Duplicate plays' objects, made once
 
     void Reflect(FieldVisitor& v);
 };

@@ -1,7 +1,7 @@
 #include "platform/devices/devices.h"
 
 #include <cmath>
-#include <unordered_map>
+#include <string>
 
 #include "platform/devices/audio.h"
 #include "platform/devices/particles.h"
@@ -64,62 +64,82 @@ public:
 
     VoiceId Play(const AudioClip& clip, float volume, float pitch, bool loop) override {
         VoiceId id = next_++;
+        if (next_ == 0) next_ = 1;
         Record("Play", clip.name, volume);
-        if (clip.length() > 0) voices_[id] = {clip.name, clip.length(), pitch, loop, 0};
+        if (clip.length() > 0) {
+            Voice& v = FreeVoice();
+            v.id = id;
+            v.clip.assign(clip.name);  // into the slot's old storage
+            v.length = clip.length();
+            v.pitch = pitch;
+            v.loop = loop;
+            v.time = 0;
+        }
         return id;
     }
     void Stop(VoiceId voice) override {
-        auto it = voices_.find(voice);
-        if (it == voices_.end()) return;
-        Record("Stop", it->second.clip, 0, false);
-        voices_.erase(it);
+        Voice* v = Find(voice);
+        if (!v) return;
+        Record("Stop", v->clip, 0, false);
+        v->id = 0;
     }
-    bool IsPlaying(VoiceId voice) const override { return voices_.count(voice) != 0; }
+    bool IsPlaying(VoiceId voice) const override { return Find(voice) != nullptr; }
     float PlaybackTime(VoiceId voice) const override {
-        auto it = voices_.find(voice);
-        return it == voices_.end() ? 0.0f : it->second.time;
+        const Voice* v = Find(voice);
+        return v ? v->time : 0.0f;
     }
     void SetVolume(VoiceId voice, float volume) override {
-        auto it = voices_.find(voice);
-        if (it != voices_.end()) Record("SetVolume", it->second.clip, volume);
+        if (const Voice* v = Find(voice)) Record("SetVolume", v->clip, volume);
     }
     void SetPitch(VoiceId voice, float pitch) override {
-        auto it = voices_.find(voice);
-        if (it != voices_.end()) it->second.pitch = pitch;
+        if (Voice* v = Find(voice)) v->pitch = pitch;
     }
     void SetLoop(VoiceId voice, bool loop) override {
-        auto it = voices_.find(voice);
-        if (it != voices_.end()) it->second.loop = loop;
+        if (Voice* v = Find(voice)) v->loop = loop;
     }
     void Advance(float realSeconds) override {
-        for (auto it = voices_.begin(); it != voices_.end();) {
-            Voice& v = it->second;
+        for (Voice& v : voices_) {
+            if (v.id == 0) continue;
             v.time += realSeconds * v.pitch;
-            if (v.time < v.length) {
-                ++it;
-            } else if (v.loop) {
+            if (v.time < v.length) continue;
+            if (v.loop) {
                 v.time = std::fmod(v.time, v.length);
-                ++it;
             } else {
-                it = voices_.erase(it);
+                v.id = 0;
             }
         }
     }
 
 private:
+    // A game plays a few dozen sounds at once at most: a flat list whose
+    // ended slots (id 0) are reused, clip name storage and all, costs less
+    // than a map and allocates nothing once it has held the most voices.
     struct Voice {
+        VoiceId id = 0;
         std::string clip;
-        float length;
-        float pitch;
-        bool loop;
-        float time;
+        float length = 0;
+        float pitch = 1;
+        bool loop = false;
+        float time = 0;
     };
+    Voice* Find(VoiceId id) {
+        if (id == 0) return nullptr;  // never a voice, and the mark of a free slot
+        for (Voice& v : voices_)
+            if (v.id == id) return &v;
+        return nullptr;
+    }
+    const Voice* Find(VoiceId id) const { return const_cast<RecordingAudio*>(this)->Find(id); }
+    Voice& FreeVoice() {
+        for (Voice& v : voices_)
+            if (v.id == 0) return v;
+        return voices_.emplace_back();
+    }
     void Record(const char* call, const std::string& clip, float value, bool hasValue = true) {
         if (log_) Append(*log_, {"audio", call, clip, double(value), hasValue});
     }
 
     std::vector<DeviceEvent>* log_;
-    std::unordered_map<VoiceId, Voice> voices_;
+    std::vector<Voice> voices_;
     VoiceId next_ = 1;
 };
 

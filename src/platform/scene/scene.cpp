@@ -79,9 +79,9 @@ size_t Scene::objectCount() const {
 
 // --- creation -------------------------------------------------------------
 
-SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
-    std::unique_ptr<SceneObject> object = NewObject({});
-    object->name_ = std::move(name);
+SceneObject* Scene::CreateObject(std::string_view name, SceneObject* parent) {
+    // Room for one component: most made objects get one at once.
+    std::unique_ptr<SceneObject> object = NewObject(name, 1);
     SceneObject* o = object.get();
     o->parent_ = parent;
     (parent ? parent->children_ : roots_).push_back(std::move(object));
@@ -90,8 +90,8 @@ SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
     return o;
 }
 
-SceneObject* Scene::CreateTemplate(std::string name) {
-    return CreateObject(std::move(name), templateRoot_.get());
+SceneObject* Scene::CreateTemplate(std::string_view name) {
+    return CreateObject(name, templateRoot_.get());
 }
 
 SceneObject* Scene::FindTemplate(std::string_view name) const {
@@ -237,12 +237,18 @@ std::unique_ptr<SceneObject> Scene::NewObject(std::string_view name, size_t comp
     return o;
 }
 
-std::unique_ptr<Component> Scene::CopyComponent(const Component& original) {
-    auto it = recycledComponents_.find(std::type_index(typeid(original)));
-    if (it == recycledComponents_.end() || it->second.blocks.empty()) return original.Clone();
+void* Scene::TakeRecycledStorage(const std::type_info& type) {
+    auto it = recycledComponents_.find(std::type_index(type));
+    if (it == recycledComponents_.end() || it->second.blocks.empty()) return nullptr;
     void* memory = it->second.blocks.back();
     it->second.blocks.pop_back();
     ASAN_UNPOISON_MEMORY_REGION(memory, it->second.size);
+    return memory;
+}
+
+std::unique_ptr<Component> Scene::CopyComponent(const Component& original) {
+    void* memory = TakeRecycledStorage(typeid(original));
+    if (!memory) return original.Clone();
     try {
         return std::unique_ptr<Component>(original.CopyInto(memory));
     } catch (...) {

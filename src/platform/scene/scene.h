@@ -50,9 +50,9 @@ public:
     Engine& engine() const { return engine_; }
 
     // Creation. A new object goes to the end of `parent`'s children (or the roots).
-    SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
+    SceneObject* CreateObject(std::string_view name, SceneObject* parent = nullptr);
     // A template: an object in the hidden template holder, never awake.
-    SceneObject* CreateTemplate(std::string name);
+    SceneObject* CreateTemplate(std::string_view name);
     SceneObject* templateRoot() const { return templateRoot_.get(); }
     // Deep copy of `original` with its components and fields; handles that point
     // inside the copied subtree are pointed at the copies.
@@ -141,6 +141,10 @@ private:
     SceneObject* CopySubtree(const SceneObject& original, SceneObject* parent, CloneMap& map,
                              std::vector<Component*>& copies);
     std::unique_ptr<Component> CopyComponent(const Component& original);
+    // Kept storage of a destroyed component of exactly this type, unpoisoned
+    // and the caller's to build in (or give back with ::operator delete);
+    // null when none is kept.
+    void* TakeRecycledStorage(const std::type_info& type);
     void DestroyTimed();
 
     // Recycling. Playing makes and destroys the same kinds of things over and

@@ -254,6 +254,10 @@ void SceneObject::LookAt(Vec3 target) {
 
 // --- components -----------------------------------------------------------
 
+void* SceneObject::RecycledStorageFor(const std::type_info& type) {
+    return scene_->TakeRecycledStorage(type);
+}
+
 Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->object_ = this;

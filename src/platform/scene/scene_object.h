@@ -3,8 +3,10 @@
 #pragma once
 
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/base/handle.h"
@@ -81,9 +83,21 @@ public:
     void LookAt(Vec3 worldTarget);
 
     // Components (owned by the object)
+    // Built in the kept storage of a destroyed T when there is one (see Scene).
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
-        return static_cast<T*>(AddComponent(std::make_unique<T>(std::forward<Args>(args)...)));
+        std::unique_ptr<Component> made;
+        if (void* memory = RecycledStorageFor(typeid(T))) {
+            try {
+                made.reset(::new (memory) T(std::forward<Args>(args)...));
+            } catch (...) {
+                ::operator delete(memory);
+                throw;
+            }
+        } else {
+            made = std::make_unique<T>(std::forward<Args>(args)...);
+        }
+        return static_cast<T*>(AddComponent(std::move(made)));
     }
     Component* AddComponent(std::unique_ptr<Component> component);
     template <class T>
@@ -137,6 +151,7 @@ private:
     friend class Scene;
     friend class Component;
 
+    void* RecycledStorageFor(const std::type_info& type);  // Scene::TakeRecycledStorage
     void MarkWorldDirty() const;
     void UpdateWorld() const;
     void NoteLayoutChange() const;       // own state or children changed

@@ -127,6 +127,29 @@ TEST_F(RecyclingTest, objects_made_in_code_reuse_memory_without_the_old_visual_o
     EXPECT_EQ(again->name(), "Again");
 }
 
+TEST_F(RecyclingTest, a_component_added_in_code_is_built_fresh_in_the_memory_of_a_destroyed_one) {
+    SceneObject* made = scene.CreateObject("Made");
+    Counter* first = made->AddComponent<Counter>();
+    first->value = 7;
+    first->history = {1, 2};
+    engine.Step();
+    const Handle<Counter> old = first;
+    scene.Destroy(first);
+    engine.Step();
+    ASSERT_FALSE(old);
+
+    gCalls.clear();
+    Counter* second = made->AddComponent<Counter>();
+    EXPECT_EQ(static_cast<void*>(second), static_cast<void*>(first));
+    EXPECT_FALSE(old) << "a handle to the destroyed component reaches the new one";
+    EXPECT_EQ(Handle<Counter>(second).get(), second);
+    EXPECT_EQ(second->value, 1);
+    EXPECT_TRUE(second->history.empty());
+    EXPECT_EQ(&second->object(), made);
+    engine.Step();
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"Awake 1", "Start 1"}));
+}
+
 TEST_F(RecyclingTest, loading_another_level_gives_the_kept_memory_back) {
     scene.Destroy(Spawn());
     engine.Step();
