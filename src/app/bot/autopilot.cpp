@@ -17,14 +17,15 @@
 namespace tt::bot {
 namespace {
 
-constexpr float kPadRadius = 0.35f;      // close enough to a pad's middle
-constexpr float kStockRadius = 0.2f;     // close enough to the middle of a stock
-constexpr float kSiteRadius = 0.45f;     // close enough to a site's middle
-constexpr double kClickGap = 0.25;       // seconds between two touches, as a thumb needs
-constexpr double kWalkGiveUp = 45.0;     // seconds of walking before a place counts as blocked
-constexpr double kIdleGiveUp = 4.0;      // seconds of nothing happening before moving on
-constexpr double kStuckAfter = 0.8;      // seconds of no headway before stepping aside
-constexpr float kStuckDistance = 0.15f;  // headway that counts
+constexpr float kPadRadius = 0.35f;     // close enough to a pad's middle
+constexpr float kStockRadius = 0.2f;    // close enough to the middle of a stock
+constexpr float kSiteRadius = 0.45f;    // close enough to a site's middle
+constexpr double kClickGap = 0.25;      // seconds between two touches, as a thumb needs
+constexpr double kWalkGiveUp = 45.0;    // seconds of walking before a place counts as blocked
+constexpr double kIdleGiveUp = 4.0;     // seconds of nothing happening before moving on
+constexpr double kStuckAfter = 0.8;     // seconds of no headway before stepping aside
+constexpr float kStuckDistance = 0.5f;  // headway in that time that counts
+constexpr float kCornerReached = 0.3f;  // a corner this near is passed, not a way on
 
 float FlatLength(Vec3 v) {
     return std::sqrt(v.x * v.x + v.z * v.z);
@@ -451,9 +452,15 @@ void Autopilot::Steer(Vec3 target, float arriveRadius) {
     // No headway for a while: something is in the way that the detour did not
     // see (another volume, the edge of the ground); step aside for a moment.
     // Standing still on purpose in between does not count.
+    // Headway is counted over the whole window: a fast character pushed back
+    // by a wall every frame moves a lot and gets nowhere.
     const bool resumed = now - lastSteerAt_ > 0.1;
     lastSteerAt_ = now;
-    if (resumed || FlatLength(v.player - stuckFrom_) > kStuckDistance) {
+    if (resumed) {
+        stuckFrom_ = v.player;
+        stuckSince_ = now;
+    } else if (now - stuckSince_ > kStuckAfter &&
+               FlatLength(v.player - stuckFrom_) > kStuckDistance) {
         stuckFrom_ = v.player;
         stuckSince_ = now;
     } else if (now - stuckSince_ > kStuckAfter && now >= sidestepUntil_) {
@@ -462,6 +469,7 @@ void Autopilot::Steer(Vec3 target, float arriveRadius) {
         sidestep_ = Vec3{-toward.z * side, 0, toward.x * side} * (1.0f / std::max(distance, 1e-3f));
         sidestepUntil_ = now + 0.5;
         stuckSince_ = now;
+        stuckFrom_ = v.player;
     }
     Vec3 direction;
     if (now < sidestepUntil_) {
@@ -495,28 +503,43 @@ Vec3 Autopilot::Waypoint(Vec3 target) const {
         }
     }
     if (!block) return target;
-    // Round the obstacle by the corner that makes the shorter way.
+    // Round the obstacle by the corner that makes the shorter way. A corner
+    // from which the target is still behind the box costs the way on to the
+    // next corner; one already reached is no way on (heading back to it would
+    // rock the character about that corner for good).
     const float corner = grow + 0.25f;
     const Vec3 lo = block->min - Vec3(corner, 0, corner), hi = block->max + Vec3(corner, 0, corner);
     const Vec3 inner = Vec3(0.05f, 0, 0.05f);
+    const Vec3 solidLo = block->min - Vec3(grow, 0, grow) + inner;
+    const Vec3 solidHi = block->max + Vec3(grow, 0, grow) - inner;
+    const auto blocked = [&](Vec3 a, Vec3 b) { return SegmentHitsBox(a, b, solidLo, solidHi); };
     const Vec3 corners[4] = {{lo.x, 0, lo.z}, {lo.x, 0, hi.z}, {hi.x, 0, lo.z}, {hi.x, 0, hi.z}};
+    const float never = std::numeric_limits<float>::max();
+    const auto onFrom = [&](const Vec3& c) {
+        if (!blocked(c, target)) return FlatLength(target - c);
+        float rest = never;
+        for (const Vec3& next : corners)
+            if (!blocked(c, next) && !blocked(next, target))
+                rest = std::min(rest, FlatLength(next - c) + FlatLength(target - next));
+        return rest;
+    };
     Vec3 best = target;
-    float bestLength = std::numeric_limits<float>::max();
+    float bestLength = never;
     for (const Vec3& c : corners) {
-        if (SegmentHitsBox(from, c, block->min - Vec3(grow, 0, grow) + inner,
-                           block->max + Vec3(grow, 0, grow) - inner))
-            continue;
-        const float length = FlatLength(c - from) + FlatLength(target - c);
+        if (FlatLength(c - from) < kCornerReached || blocked(from, c)) continue;
+        const float rest = onFrom(c);
+        if (rest == never) continue;
+        const float length = FlatLength(c - from) + rest;
         if (length < bestLength) {
             bestLength = length;
             best = c;
         }
     }
-    if (bestLength == std::numeric_limits<float>::max()) {
-        // No corner in sight (we are hugging the box): the nearest corner.
+    if (bestLength == never) {
+        // No corner in sight (we are hugging the box): the nearest one not yet reached.
         for (const Vec3& c : corners) {
             const float length = FlatLength(c - from);
-            if (length < bestLength) {
+            if (length >= kCornerReached && length < bestLength) {
                 bestLength = length;
                 best = c;
             }

@@ -6,6 +6,7 @@
 namespace tt::bot {
 namespace {
 constexpr double kSettleSeconds = 10;
+constexpr double kTraceEvery = 30;  // game seconds
 }  // namespace
 
 GameSummary Summarise(const WorldView& view, double seconds) {
@@ -46,15 +47,21 @@ GameSummary RunBot(Engine& engine, const BotRunOptions& options, std::FILE* out)
     });
     const double start = engine.time().time();
     std::string lastActivity;
+    double lastTraceAt = start;
     double finishedSince = -1;
     const bool trace = options.trace;
     while (!engine.quitRequested() && engine.time().time() - start < options.seconds) {
         pilot.Tick();
-        if (trace && pilot.activity() != lastActivity) {
+        // A change of task, and every half minute on one task: a bot that is
+        // stuck shows where.
+        const double now = engine.time().time();
+        if (trace && (pilot.activity() != lastActivity || now - lastTraceAt > kTraceEvery)) {
+            const bool still = pilot.activity() == lastActivity;
             lastActivity = pilot.activity();
+            lastTraceAt = now;
             const Vec3 p = pilot.lastView().player;
-            std::fprintf(out, "trace: [%7.1f s] %s at (%.1f, %.1f, %.1f)\n",
-                         engine.time().time() - start, lastActivity.c_str(), p.x, p.y, p.z);
+            std::fprintf(out, "trace: [%7.1f s] %s%s at (%.1f, %.1f, %.1f)\n", now - start,
+                         still ? "still " : "", lastActivity.c_str(), p.x, p.y, p.z);
         }
         engine.Step();
         // Done once nothing has been left to do for a while: a site just built

@@ -89,9 +89,7 @@ void WorldSight::Survey(Engine& engine) {
     upgradeBuildings_.assign(buildings.begin(), buildings.end());
     characterButtons_.assign(buttons.begin(), buttons.end());
 
-    exchange_ = nullptr;
-    deliveryPad_ = nullptr;
-    pickUpPad_ = nullptr;
+    markets_.clear();
     for (ExchangeBuilding* exchange : exchanges) {
         SceneObject* delivery = nullptr;
         SceneObject* pickUp = nullptr;
@@ -106,13 +104,7 @@ void WorldSight::Survey(Engine& engine) {
                     &exchange->object())
                 pickUp = &pad->object();
         }
-        // The first building that is standing and has both pads is the one to sell at.
-        if (delivery && pickUp && exchange->object().activeInHierarchy()) {
-            exchange_ = exchange;
-            deliveryPad_ = delivery;
-            pickUpPad_ = pickUp;
-            break;
-        }
+        if (delivery && pickUp) markets_.push_back({exchange, delivery, pickUp});
     }
 
     upgradePads_.assign(upgradeBuildings_.size(), nullptr);
@@ -244,12 +236,27 @@ WorldView WorldSight::Look(Engine& engine) {
         view.upgrades.push_back(u);
     }
 
-    if (ExchangeBuilding* exchange = exchange_.get(); exchange && deliveryPad_ && pickUpPad_) {
+    // The market to sell at: the nearest one standing (the second island has its own).
+    const Market* market = nullptr;
+    float nearest = 0;
+    for (const Market& m : markets_) {
+        const ExchangeBuilding* exchange = m.building.get();
+        if (!exchange || !exchange->object().activeInHierarchy() || !m.deliveryPad || !m.pickUpPad)
+            continue;
+        const Vec3 d = m.deliveryPad->position() - view.player;
+        const float distance = d.x * d.x + d.z * d.z;
+        if (!market || distance < nearest) {
+            market = &m;
+            nearest = distance;
+        }
+    }
+    if (market) {
+        const ExchangeBuilding& exchange = *market->building;
         view.hasExchange = true;
-        view.pile = exchange->pileCount();
-        view.pickUpRunning = !exchange->moneyGetRoutineFinished;
-        view.deliveryPad = Flat(deliveryPad_->position());
-        view.pickUpPad = Flat(pickUpPad_->position());
+        view.pile = exchange.pileCount();
+        view.pickUpRunning = !exchange.moneyGetRoutineFinished;
+        view.deliveryPad = Flat(market->deliveryPad->position());
+        view.pickUpPad = Flat(market->pickUpPad->position());
     }
 
     if (TutorialController* tutorial = TutorialController::instance.get())

@@ -99,8 +99,11 @@ private:
     std::vector<Handle<Construction>> sites_;
     std::vector<Handle<UpgradeBuilding>> upgradeBuildings_;
     std::vector<Handle<SceneObject>> upgradePads_;  // one per entry of upgradeBuildings_
-    Handle<ExchangeBuilding> exchange_;
-    Handle<SceneObject> deliveryPad_, pickUpPad_;
+    struct Market {
+        Handle<ExchangeBuilding> building;
+        Handle<SceneObject> deliveryPad, pickUpPad;
+    };
+    std::vector<Market> markets_;  // every exchange building with both pads
     std::vector<Handle<PlayerChoosingBtn>> characterButtons_;
     std::vector<Handle<Volume>> solids_;
 };
