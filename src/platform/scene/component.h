@@ -91,6 +91,11 @@ public:
     // exactly this type, which the scene reuses instead of going to the heap.
     virtual Component* CopyInto(void* memory) const = 0;
     virtual size_t storageSize() const = 0;  // sizeof the most derived type
+    // Whether the type has an Update or LateUpdate of its own: the scene calls
+    // only those that do, so the many components without one cost nothing a
+    // frame. A type not made with ComponentOf is taken to have both.
+    virtual bool hasUpdate() const { return true; }
+    virtual bool hasLateUpdate() const { return true; }
     // Points handles that name objects inside a copied subtree at their copies.
     virtual void RemapReferences(const CloneMap& map);
 
@@ -110,8 +115,9 @@ private:
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool destroyQueued_ = false;
     bool startQueued_ = false;
-    size_t updateIndex_ = 0;  // place in the scene's update list
-    size_t startSlot_ = 0;    // place in the scene's start queue while startQueued_
+    size_t updateIndex_ = 0;      // place in the scene's update list
+    size_t lateUpdateIndex_ = 0;  // place in the scene's late-update list
+    size_t startSlot_ = 0;        // place in the scene's start queue while startQueued_
 };
 
 // CRTP helper that gives a component its Clone, its copy into kept storage
@@ -136,6 +142,13 @@ public:
     }
     size_t storageSize() const override { return sizeof(T); }
     const char* typeName() const override { return T::kTypeName; }
+    // &T::Update names Component's own unless T or a base in between has one.
+    bool hasUpdate() const override {
+        return !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+    }
+    bool hasLateUpdate() const override {
+        return !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
+    }
 };
 
 #define TT_COMPONENT(Name) static constexpr const char* kTypeName = #Name

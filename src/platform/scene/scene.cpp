@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 
 #include "platform/scene/engine.h"
 #include "platform/scene/visual.h"
@@ -311,8 +312,16 @@ void Scene::FreeRecycled() {
 // --- lifecycle ------------------------------------------------------------
 
 void Scene::Register(Component* c) {
-    c->updateIndex_ = components_.size();
-    components_.push_back(c);
+    ++componentCount_;
+    c->updateIndex_ = c->lateUpdateIndex_ = SIZE_MAX;
+    if (c->hasUpdate()) {
+        c->updateIndex_ = updaters_.size();
+        updaters_.push_back(c);
+    }
+    if (c->hasLateUpdate()) {
+        c->lateUpdateIndex_ = lateUpdaters_.size();
+        lateUpdaters_.push_back(c);
+    }
 }
 
 void Scene::Unregister(Component* c) {
@@ -321,10 +330,15 @@ void Scene::Unregister(Component* c) {
             startQueue_[c->startSlot_] = nullptr;
         c->startQueued_ = false;
     }
-    if (c->updateIndex_ < components_.size() && components_[c->updateIndex_] == c) {
-        components_[c->updateIndex_] = nullptr;
+    if (c->updateIndex_ < updaters_.size() && updaters_[c->updateIndex_] == c) {
+        updaters_[c->updateIndex_] = nullptr;
         componentsDirty_ = true;
     }
+    if (c->lateUpdateIndex_ < lateUpdaters_.size() && lateUpdaters_[c->lateUpdateIndex_] == c) {
+        lateUpdaters_[c->lateUpdateIndex_] = nullptr;
+        componentsDirty_ = true;
+    }
+    --componentCount_;
 }
 
 void Scene::WakeComponent(Component& c) {
@@ -394,17 +408,17 @@ void Scene::RunStarts() {
 }
 
 void Scene::RunUpdates() {
-    const size_t n = components_.size();
+    const size_t n = updaters_.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = updaters_[i];
         if (c && c->started_ && c->enabledCalled_) c->Update();
     }
 }
 
 void Scene::RunLateUpdates() {
-    const size_t n = components_.size();
+    const size_t n = lateUpdaters_.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = lateUpdaters_[i];
         if (c && c->started_ && c->enabledCalled_) c->LateUpdate();
     }
 }
@@ -530,13 +544,19 @@ void Scene::FlushDestroyed() {
     }
     if (componentsDirty_) {
         size_t w = 0;
-        for (size_t r = 0; r < components_.size(); ++r) {
-            if (!components_[r]) continue;
-            components_[w] = components_[r];
-            components_[w]->updateIndex_ = w;
-            ++w;
+        for (Component* c : updaters_) {
+            if (!c) continue;
+            c->updateIndex_ = w;
+            updaters_[w++] = c;
         }
-        components_.resize(w);
+        updaters_.resize(w);
+        w = 0;
+        for (Component* c : lateUpdaters_) {
+            if (!c) continue;
+            c->lateUpdateIndex_ = w;
+            lateUpdaters_[w++] = c;
+        }
+        lateUpdaters_.resize(w);
         componentsDirty_ = false;
     }
 }

@@ -84,7 +84,7 @@ public:
         return nullptr;
     }
     size_t objectCount() const;  // objects in the live hierarchy (templates excluded); walks it
-    size_t componentCount() const { return components_.size(); }
+    size_t componentCount() const { return componentCount_; }
     size_t recycledCount() const;  // destroyed objects, components and visuals kept for reuse
     // Makes the storage of `copies` copies of `original` now, at load, and keeps
     // it as if they had been destroyed: copies made during play then find it
@@ -173,7 +173,11 @@ private:
     Engine& engine_;
     std::vector<std::unique_ptr<SceneObject>> roots_;
     std::unique_ptr<SceneObject> templateRoot_;
-    std::vector<Component*> components_;  // update order: creation order
+    // Components with an Update, and with a LateUpdate, in creation order
+    // (the order of the calls); null where one left, until compacted.
+    std::vector<Component*> updaters_;
+    std::vector<Component*> lateUpdaters_;
+    size_t componentCount_ = 0;
     std::vector<Component*> startQueue_;
     std::vector<Handle<SceneObject>> destroyObjects_;
     std::vector<Handle<Component>> destroyComponents_;
@@ -204,7 +208,7 @@ private:
     bool instantiating_ = false;
     bool flushing_ = false;
     int wakingSuspended_ = 0;
-    bool componentsDirty_ = false;  // null entries to compact
+    bool componentsDirty_ = false;  // null entries in the update lists to compact
 };
 
 }  // namespace tt

@@ -31,6 +31,14 @@ public:
     }
 };
 
+// Has a LateUpdate and no Update of its own.
+class LateRecorder : public ComponentOf<LateRecorder> {
+public:
+    TT_COMPONENT(LateRecorder);
+    std::string label = "l";
+    void LateUpdate() override { gCalls.push_back(label + ".LateUpdate"); }
+};
+
 class LifecycleTest : public ::testing::Test {
 protected:
     void SetUp() override { gCalls.clear(); }
@@ -49,6 +57,35 @@ TEST_F(LifecycleTest, every_awake_of_a_load_runs_before_any_start) {
     std::vector<std::string> expected = {"a.Awake", "a.OnEnable", "b.Awake",  "b.OnEnable",
                                          "a.Start", "b.Start",    "a.Update", "b.Update"};
     EXPECT_EQ(gCalls, expected);
+}
+
+TEST_F(LifecycleTest, updates_keep_creation_order_while_components_come_and_go) {
+    for (const char* name : {"a", "b", "c", "d", "e"}) {
+        SceneObject* o = scene.CreateObject(name);
+        if (name[0] == 'b' || name[0] == 'd') {
+            o->AddComponent<LateRecorder>()->label = name;
+        } else {
+            o->AddComponent<Recorder>()->label = name;
+        }
+    }
+    engine.Step();
+    gCalls.clear();
+    engine.Step();
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"a.Update", "c.Update", "e.Update", "b.LateUpdate",
+                                                "d.LateUpdate"}));
+
+    // Leaving and arriving in the same frame, then the lists close up.
+    scene.Destroy(scene.Find("a"));
+    scene.Destroy(scene.Find("b"));
+    scene.CreateObject("f")->AddComponent<Recorder>()->label = "f";
+    engine.Step();
+    gCalls.clear();
+    engine.Step();
+    engine.Step();
+    EXPECT_EQ(gCalls,
+              (std::vector<std::string>{"c.Update", "e.Update", "f.Update", "d.LateUpdate",
+                                        "c.Update", "e.Update", "f.Update", "d.LateUpdate"}));
+    EXPECT_EQ(scene.componentCount(), 4u);
 }
 
 TEST_F(LifecycleTest, an_object_that_starts_inactive_wakes_on_its_first_activation) {
