@@ -87,8 +87,10 @@ void AddCap(MeshData& m, int segments, float y, float normalY) {
 
 }  // namespace
 
-MeshData BuildCylinder(int segments) {
-    MeshData m;
+namespace {
+
+// The wall of a cylinder: quads between the bottom and top rims.
+void AddWall(MeshData& m, int segments) {
     for (int i = 0; i <= segments; ++i) {
         float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
         Vec3 n{std::cos(a), 0, std::sin(a)};
@@ -101,7 +103,34 @@ MeshData BuildCylinder(int segments) {
         m.AddTriangle(static_cast<uint16_t>(b + 1), static_cast<uint16_t>(b + 2),
                       static_cast<uint16_t>(b + 3));
     }
+}
+
+}  // namespace
+
+MeshData BuildCylinder(int segments) {
+    MeshData m;
+    AddWall(m, segments);
     AddCap(m, segments, 0.5f, 1);
+    AddCap(m, segments, -0.5f, -1);
+    return m;
+}
+
+MeshData BuildRingTopCylinder(float innerRatio, int segments) {
+    MeshData m;
+    AddWall(m, segments);
+    // The outer rim's vertices are the full cap's, so the ring's edge falls on
+    // the same pixels as the whole disc's would.
+    const Vec3 up = Vec3::Up();
+    const float inner = 0.5f * std::clamp(innerRatio, 0.0f, 1.0f);
+    for (int i = 0; i <= segments; ++i) {
+        float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
+        uint16_t outer = m.AddVertex({0.5f * std::cos(a), 0.5f, 0.5f * std::sin(a)}, up);
+        uint16_t in = m.AddVertex({inner * std::cos(a), 0.5f, inner * std::sin(a)}, up);
+        if (i > 0) {
+            m.AddTriangle(static_cast<uint16_t>(outer - 2), outer, in);
+            m.AddTriangle(static_cast<uint16_t>(outer - 2), in, static_cast<uint16_t>(in - 2));
+        }
+    }
     AddCap(m, segments, -0.5f, -1);
     return m;
 }
@@ -223,6 +252,14 @@ MeshData BuildShape(Shape shape, int detail) {
             break;
     }
     return {};
+}
+
+MeshData BuildRingTopShape(float innerRatio, int detail) {
+    return BuildRingTopCylinder(innerRatio, kSegments[Clamped(detail)]);
+}
+
+int CircleSegments(int detail) {
+    return kSegments[Clamped(detail)];
 }
 
 MeshData BuildCapsuleShape(float heightOverDiameter, int detail) {

@@ -29,7 +29,10 @@ MeshData BuildBox();
 MeshData BuildPlane();                 // the xz square, facing up
 MeshData BuildGrid(int cells);         // the same square cut into cells x cells quads
 MeshData BuildCylinder(int segments);  // axis along y
-MeshData BuildCone(int segments);      // base at y = -0.5, apex at y = +0.5
+// The same cylinder with a round hole of `innerRatio` of its radius in the top
+// (the top is a ring): for a disc whose middle another one covers.
+MeshData BuildRingTopCylinder(float innerRatio, int segments);
+MeshData BuildCone(int segments);  // base at y = -0.5, apex at y = +0.5
 MeshData BuildSphere(int segments, int rings);
 // A capsule whose height is `heightOverDiameter` times its diameter (at least 1),
 // squeezed into the unit box; its normals are stored so that they come out right
@@ -39,6 +42,8 @@ MeshData BuildCapsule(float heightOverDiameter, int segments, int rings);
 // to 3 coarsest (far away, or in the shadow map); empty for Shape::None.
 MeshData BuildShape(Shape shape, int detail);
 MeshData BuildCapsuleShape(float heightOverDiameter, int detail);
+MeshData BuildRingTopShape(float innerRatio, int detail);
+int CircleSegments(int detail);     // around a cylinder, cone or sphere at that level
 constexpr int kDetailLevels = 4;    // draw keys keep it in two bits
 bool HasDetailLevels(Shape shape);  // false for boxes and planes, which have one
 

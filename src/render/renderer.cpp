@@ -16,6 +16,7 @@
 #include "render/scene_gather.h"
 #include "render/shader.h"
 #include "render/shaders.h"
+#include "render/shadow_cache.h"
 
 namespace tt::render {
 namespace {
@@ -120,6 +121,10 @@ struct Renderer::Impl {
     GpuMesh waterMesh;
     GLuint shadowTexture = 0, shadowFramebuffer = 0;
     int shadowSize = 0;
+    // The still casters' map, kept between frames (see ShadowCache).
+    GLuint keptTexture = 0, keptFramebuffer = 0;
+    int keptSize = 0;
+    ShadowCache shadowCache;
     GLuint atlasTexture = 0;
     GLuint uiVao = 0, uiBuffer = 0;
     int width = 0, height = 0;
@@ -135,17 +140,22 @@ struct Renderer::Impl {
 
     std::vector<DrawItem> items;
     std::vector<Instance> instances;
+    std::vector<DrawItem*> opaque, transparent, casters, stillCasters, movingCasters;
+    std::vector<CoveredDisc> discs;
+    std::vector<int> keys;
     size_t instanceBytes = 0, uiBytes = 0;  // the largest each stream buffer has held
 
     // Draw keys are mesh keys with the level of detail in the low bits.
-    static int DrawKey(int meshKey, int detail) { return meshKey * 4 + detail; }
+    static int DrawKey(int meshKey, int detail) { return DrawKeyOf(meshKey, detail); }
 
     GpuMesh& MeshFor(int drawKey) {
         auto it = meshes.find(drawKey);
         if (it != meshes.end()) return it->second;
         const int key = drawKey / 4, detail = drawKey % 4;
-        MeshData data = key >= kCapsuleKeyBase ? BuildCapsuleShape(CapsuleProportionOf(key), detail)
-                                               : BuildShape(static_cast<Shape>(key), detail);
+        MeshData data = key >= kRingTopKeyBase ? BuildRingTopShape(RingTopRatioOf(key), detail)
+                        : key >= kCapsuleKeyBase
+                            ? BuildCapsuleShape(CapsuleProportionOf(key), detail)
+                            : BuildShape(static_cast<Shape>(key), detail);
         triangles[drawKey] = static_cast<int>(data.indices.size() / 3);
         return meshes[drawKey] = Upload(data, instanceBuffer);
     }
@@ -194,12 +204,13 @@ struct Renderer::Impl {
         glViewport(0, 0, width, height);
     }
 
-    bool EnsureShadowMap(int size) {
-        if (shadowSize == size && shadowTexture) return true;
-        if (shadowTexture) glDeleteTextures(1, &shadowTexture);
-        if (shadowFramebuffer) glDeleteFramebuffers(1, &shadowFramebuffer);
-        glGenTextures(1, &shadowTexture);
-        glBindTexture(GL_TEXTURE_2D, shadowTexture);
+    // A depth texture of `size` squared that shadow lookups compare against,
+    // with its framebuffer; remade when the size changes.
+    static bool EnsureDepthTarget(int size, GLuint& texture, GLuint& framebuffer, int& current) {
+        if (current == size && texture) return true;
+        ReleaseDepthTarget(texture, framebuffer, current);
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
                      GL_UNSIGNED_INT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -208,17 +219,34 @@ struct Renderer::Impl {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        glGenFramebuffers(1, &shadowFramebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture,
-                               0);
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
         GLenum none = GL_NONE;
         glDrawBuffers(1, &none);
         glReadBuffer(GL_NONE);
-        bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        shadowSize = complete ? size : 0;
-        return complete;
+        if (!complete) {
+            ReleaseDepthTarget(texture, framebuffer, current);
+            return false;
+        }
+        current = size;
+        return true;
+    }
+    static void ReleaseDepthTarget(GLuint& texture, GLuint& framebuffer, int& current) {
+        if (texture) glDeleteTextures(1, &texture);
+        if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
+        texture = framebuffer = 0;
+        current = 0;
+    }
+    bool EnsureShadowMap(int size) {
+        return EnsureDepthTarget(size, shadowTexture, shadowFramebuffer, shadowSize);
+    }
+    bool EnsureKeptMap(int size) {
+        if (keptSize == size && keptTexture) return true;
+        shadowCache.Invalidate();
+        return EnsureDepthTarget(size, keptTexture, keptFramebuffer, keptSize);
     }
 
     // Draws items [first, first + count) of the instance array, grouped by
@@ -262,6 +290,7 @@ GpuMemory Renderer::gpuMemory() const {
     GpuMemory m;
     if (!r.loaded) return m;
     m.textures = static_cast<size_t>(r.shadowSize) * r.shadowSize * 4 +
+                 static_cast<size_t>(r.keptSize) * r.keptSize * 4 +
                  static_cast<size_t>(r.font.atlasWidth()) * r.font.atlasHeight() +
                  static_cast<size_t>(r.targetWidth) * r.targetHeight * 8;
     for (const auto& [key, mesh] : r.meshes) m.meshes += mesh.bytes;
@@ -357,8 +386,9 @@ void Renderer::Unload() {
     r.meshes.clear();
     Release(r.waterMesh);
     if (r.instanceBuffer) glDeleteBuffers(1, &r.instanceBuffer);
-    if (r.shadowTexture) glDeleteTextures(1, &r.shadowTexture);
-    if (r.shadowFramebuffer) glDeleteFramebuffers(1, &r.shadowFramebuffer);
+    Impl::ReleaseDepthTarget(r.shadowTexture, r.shadowFramebuffer, r.shadowSize);
+    Impl::ReleaseDepthTarget(r.keptTexture, r.keptFramebuffer, r.keptSize);
+    r.shadowCache.Invalidate();
     if (r.atlasTexture) glDeleteTextures(1, &r.atlasTexture);
     if (r.uiBuffer) glDeleteBuffers(1, &r.uiBuffer);
     if (r.uiVao) glDeleteVertexArrays(1, &r.uiVao);
@@ -371,7 +401,7 @@ void Renderer::Unload() {
     r.uiSolid.Unload();
     r.uiText.Unload();
     r.particles.Unload();
-    r.instanceBuffer = r.shadowTexture = r.shadowFramebuffer = r.atlasTexture = 0;
+    r.instanceBuffer = r.atlasTexture = 0;
     r.uiBuffer = r.uiVao = 0;
     r.shadowSize = 0;
     r.instanceBytes = r.uiBytes = 0;
@@ -448,7 +478,10 @@ void Renderer::DrawScene(const Scene& scene, const CameraView& camera, float tim
 
     // Order: visible opaque by mesh, visible transparent far to near, then the
     // shadow casters by mesh. Each section is a run of the instance buffer.
-    std::vector<DrawItem*> opaque, transparent, casters;
+    std::vector<DrawItem*>&opaque = r.opaque, &transparent = r.transparent, &casters = r.casters;
+    opaque.clear();
+    transparent.clear();
+    casters.clear();
     for (DrawItem& item : r.items) {
         item.sortDepth = Dot(item.centre - eye, forward);
         // Casters smaller than a couple of shadow texels would not show.
@@ -480,6 +513,7 @@ void Renderer::DrawScene(const Scene& scene, const CameraView& camera, float tim
         // The shadow map is blurred anyway: the coarsest meshes do there.
         item.shadowKey = Impl::DrawKey(item.meshKey, detailed ? kDetailLevels - 1 : 0);
     }
+    HollowCoveredDiscs(opaque, eye, pixelsPerMetreAtOne, camera.nearPlane, r.discs);
     // Near to far inside each mesh run, so the depth test spares hidden pixels their shading.
     auto byKey = [](const DrawItem* a, const DrawItem* b) {
         return a->drawKey != b->drawKey ? a->drawKey < b->drawKey : a->sortDepth < b->sortDepth;
@@ -488,17 +522,42 @@ void Renderer::DrawScene(const Scene& scene, const CameraView& camera, float tim
         return a->shadowKey < b->shadowKey;
     };
     std::stable_sort(opaque.begin(), opaque.end(), byKey);
-    std::stable_sort(casters.begin(), casters.end(), byShadowKey);
     std::stable_sort(
         transparent.begin(), transparent.end(),
         [](const DrawItem* a, const DrawItem* b) { return a->sortDepth > b->sortDepth; });
+    // Casters that held still are drawn only when the kept map needs drawing.
+    ShadowCache::Plan plan = ShadowCache::Plan::DrawAll;
+    std::vector<DrawItem*>&still = r.stillCasters, &moving = r.movingCasters;
+    still.clear();
+    moving.clear();
+    if (shadows) {
+        r.shadowCache.BeginFrame(lightViewProjection, mapSize);
+        for (DrawItem* item : casters)
+            (r.shadowCache.Classify(*item) ? still : moving).push_back(item);
+        plan = r.shadowCache.Finish();
+        if (plan != ShadowCache::Plan::DrawAll && !r.EnsureKeptMap(mapSize)) {
+            r.shadowCache.Invalidate();
+            plan = ShadowCache::Plan::DrawAll;
+        }
+        if (plan == ShadowCache::Plan::DrawAll) {
+            moving.swap(casters);
+            still.clear();
+        } else if (plan == ShadowCache::Plan::Reuse) {
+            still.clear();
+        }
+    }
+    std::stable_sort(still.begin(), still.end(), byShadowKey);
+    std::stable_sort(moving.begin(), moving.end(), byShadowKey);
     r.instances.clear();
-    std::vector<int> keys;
-    for (auto* list : {&opaque, &transparent, &casters})
+    std::vector<int>& keys = r.keys;
+    keys.clear();
+    for (auto* list : {&opaque, &transparent, &still, &moving}) {
+        const bool shadowPass = list == &still || list == &moving;
         for (const DrawItem* item : *list) {
             r.instances.push_back(item->instance);
-            keys.push_back(list == &casters ? item->shadowKey : item->drawKey);
+            keys.push_back(shadowPass ? item->shadowKey : item->drawKey);
         }
+    }
     for (const int key : keys) r.MeshFor(key);  // makes missing capsule meshes before drawing
     glBindBuffer(GL_ARRAY_BUFFER, r.instanceBuffer);
     glBufferData(
@@ -508,18 +567,18 @@ void Renderer::DrawScene(const Scene& scene, const CameraView& camera, float tim
     r.instanceBytes =
         std::max(r.instanceBytes, std::max<size_t>(r.instances.size(), 1) * sizeof(Instance));
     r.stats.instances = static_cast<int>(opaque.size() + transparent.size());
-    r.stats.shadowCasters = static_cast<int>(casters.size());
+    r.stats.shadowCasters = static_cast<int>(still.size() + moving.size());
+    r.stats.keptCasters =
+        plan == ShadowCache::Plan::DrawAll ? 0 : static_cast<int>(casters.size() - moving.size());
     const int shadowTrianglesBefore = r.stats.triangles;
 
     r.stats.gatherMs = timer.Lap();
     // Shadow map.
+    GLuint shadowMap = r.shadowTexture;
     if (shadows) {
-        glBindFramebuffer(GL_FRAMEBUFFER, r.shadowFramebuffer);
-        glViewport(0, 0, mapSize, mapSize);
-        glDepthMask(GL_TRUE);
-        glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
         // Faces turned away from the light are hidden behind the lit ones.
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
@@ -528,7 +587,27 @@ void Renderer::DrawScene(const Scene& scene, const CameraView& camera, float tim
         r.depth.Use();
         glUniformMatrix4fv(r.depth.Uniform("uLightViewProjection"), 1, GL_FALSE,
                            lightViewProjection.m);
-        r.DrawRuns(opaque.size() + transparent.size(), casters.size(), keys);
+        glViewport(0, 0, mapSize, mapSize);
+        const size_t first = opaque.size() + transparent.size();
+        if (plan == ShadowCache::Plan::Bake) {
+            glBindFramebuffer(GL_FRAMEBUFFER, r.keptFramebuffer);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            r.DrawRuns(first, still.size(), keys);
+        }
+        if (plan != ShadowCache::Plan::DrawAll && moving.empty()) {
+            shadowMap = r.keptTexture;  // nothing moves in the light's box: no copy needed
+        } else {
+            glBindFramebuffer(GL_FRAMEBUFFER, r.shadowFramebuffer);
+            if (plan == ShadowCache::Plan::DrawAll) {
+                glClear(GL_DEPTH_BUFFER_BIT);
+            } else {
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, r.keptFramebuffer);
+                glBlitFramebuffer(0, 0, mapSize, mapSize, 0, 0, mapSize, mapSize,
+                                  GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+                glBindFramebuffer(GL_FRAMEBUFFER, r.shadowFramebuffer);
+            }
+            r.DrawRuns(first + still.size(), moving.size(), keys);
+        }
         r.stats.shadowTriangles = r.stats.triangles - shadowTrianglesBefore;
         r.stats.triangles = shadowTrianglesBefore;
         glDisable(GL_POLYGON_OFFSET_FILL);
@@ -558,7 +637,7 @@ void Renderer::DrawScene(const Scene& scene, const CameraView& camera, float tim
     glUniform2f(lit.Uniform("uFogRange"), s.fogStart, s.fogEnd);
     glUniform1f(lit.Uniform("uShadowsOn"), shadows ? 1.0f : 0.0f);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, shadows ? r.shadowTexture : 0);
+    glBindTexture(GL_TEXTURE_2D, shadows ? shadowMap : 0);
     glUniform1i(lit.Uniform("uShadowMap"), 0);
     r.DrawRuns(0, opaque.size(), keys);
 

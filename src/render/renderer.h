@@ -53,7 +53,8 @@ struct RenderStats {
     int drawCalls = 0;
     int instances = 0;        // visuals drawn in the main pass
     int culled = 0;           // visuals outside the view
-    int shadowCasters = 0;    // visuals drawn into the shadow map
+    int shadowCasters = 0;    // visuals drawn into the shadow map this frame
+    int keptCasters = 0;      // still ones shown from the map kept between frames
     int triangles = 0;        // in the main pass
     int shadowTriangles = 0;  // in the shadow map
     int particles = 0;        // particle discs drawn

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/scene/scene.h"
+#include "render/mesh_builder.h"
 
 namespace tt::render {
 namespace {
@@ -25,6 +26,7 @@ void GatherObject(const SceneObject& object, std::vector<DrawItem>& out) {
         }
         Mat4 world = object.worldMatrix() * Mat4::TRS(visual->offset, Quat::Identity(), size);
         DrawItem item;
+        item.source = visual;
         item.meshKey = MeshKeyFor(visual->shape, world);
         std::copy(world.m, world.m + 16, item.instance.model);
         // The cofactor matrix is the inverse transpose up to scale, and stays
@@ -62,8 +64,58 @@ int MeshKeyFor(Shape shape, const Mat4& world) {
     return kCapsuleKeyBase + steps;
 }
 
+int RingTopKeyFor(float innerRatio) {
+    const auto steps = static_cast<int>(std::clamp(innerRatio, 0.0f, 1.0f) * kRingTopSteps);
+    return kRingTopKeyBase + std::min(steps, kRingTopSteps - 1);
+}
+
+float RingTopRatioOf(int meshKey) {
+    return static_cast<float>(meshKey - kRingTopKeyBase) / static_cast<float>(kRingTopSteps);
+}
+
 float CapsuleProportionOf(int meshKey) {
     return static_cast<float>(meshKey - kCapsuleKeyBase) / 10.0f;
+}
+
+void HollowCoveredDiscs(const std::vector<DrawItem*>& opaque, Vec3 eye, float pixelsPerMetreAtOne,
+                        float nearPlane, std::vector<CoveredDisc>& discs) {
+    discs.clear();
+    for (DrawItem* item : opaque) {
+        if (item->meshKey != static_cast<int>(Shape::Cylinder)) continue;
+        const float* m = item->instance.model;
+        const Vec3 x{m[0], m[1], m[2]}, y{m[4], m[5], m[6]}, z{m[8], m[9], m[10]};
+        const float sx = x.Length(), sy = y.Length(), sz = z.Length();
+        constexpr float kTolerance = 1e-4f;
+        const bool upright =
+            std::fabs(x.y) <= kTolerance * sx && std::fabs(z.y) <= kTolerance * sz && y.y > 0 &&
+            std::fabs(y.x) <= kTolerance * sy && std::fabs(y.z) <= kTolerance * sy &&
+            std::fabs(sx - sz) <= kTolerance * sx && Dot(Cross(x, y), z) > 0;
+        if (!upright) continue;
+        // Only tops large on screen are worth a mesh of their own.
+        const float depth = std::max(item->sortDepth, nearPlane);
+        if (0.5f * sx * pixelsPerMetreAtOne / depth < 48.0f) continue;
+        discs.push_back({item, 0.5f * sx, item->centre.y - 0.5f * sy, item->centre.y + 0.5f * sy});
+    }
+    if (discs.size() < 2) return;
+    for (const CoveredDisc& a : discs) {
+        if (eye.y <= a.top) continue;
+        float hole = 0;
+        for (const CoveredDisc& b : discs) {
+            if (b.item == a.item || b.radius >= a.radius || eye.y <= b.top) continue;
+            const float slack = 1e-3f * a.radius;
+            if (std::fabs(b.item->centre.x - a.item->centre.x) > slack ||
+                std::fabs(b.item->centre.z - a.item->centre.z) > slack ||
+                b.bottom > a.top + 1e-4f || b.top < a.top - 1e-4f)
+                continue;
+            // The hole stays inside the narrower one's polygon (its edges lie
+            // nearer the centre than its corners) with a margin, so no crack
+            // can open along the rim.
+            const int segments = CircleSegments(b.item->drawKey % 4);
+            const float inside = std::cos(kPi / static_cast<float>(segments));
+            hole = std::max(hole, 0.98f * inside * b.radius / a.radius);
+        }
+        if (hole >= 0.25f) a.item->drawKey = DrawKeyOf(RingTopKeyFor(hole), a.item->drawKey % 4);
+    }
 }
 
 void GatherVisuals(const Scene& scene, std::vector<DrawItem>& out) {

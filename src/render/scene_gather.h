@@ -25,8 +25,15 @@ struct Instance {
 int MeshKeyFor(Shape shape, const Mat4& world);
 constexpr int kCapsuleKeyBase = 100;
 float CapsuleProportionOf(int meshKey);  // height over diameter of a capsule key
+// Cylinders whose top is a ring (see BuildRingTopCylinder), by the hole's
+// share of the radius in 64ths, rounded down.
+constexpr int kRingTopKeyBase = 1000;
+constexpr int kRingTopSteps = 64;
+int RingTopKeyFor(float innerRatio);
+float RingTopRatioOf(int meshKey);
 
 struct DrawItem {
+    const void* source = nullptr;  // the visual it was made from, the same each frame
     int meshKey = 0;
     Instance instance;
     Vec3 centre;  // of the bounding sphere, world space
@@ -37,6 +44,27 @@ struct DrawItem {
     int drawKey = 0;      // filled in by the renderer: mesh and level of detail
     int shadowKey = 0;    // the same for the shadow map
 };
+
+// Draw keys are mesh keys with the level of detail in the low bits.
+constexpr int DrawKeyOf(int meshKey, int detail) {
+    return meshKey * 4 + detail;
+}
+
+// Islands are stacks of flat cylinders (shallows, beach, grass), each
+// covering much of the screen, and a software rasteriser pays for every pixel
+// of each even where the depth test then hides it. Gives a cylinder whose top
+// is covered by a narrower one standing on it (same axis, both upright and
+// opaque, the narrower reaching from at or below that top to at or above it,
+// the camera above both) the draw key of a ring-topped cylinder: the camera
+// sees the narrower one wherever the hole is, so the picture stays the same.
+// `opaque` holds this frame's visible opaque items with draw keys and sort
+// depths set; `scratch` is reused between frames.
+struct CoveredDisc {
+    DrawItem* item;
+    float radius, bottom, top;
+};
+void HollowCoveredDiscs(const std::vector<DrawItem*>& opaque, Vec3 eye, float pixelsPerMetreAtOne,
+                        float nearPlane, std::vector<CoveredDisc>& scratch);
 
 // Every visual of every object active in the hierarchy, in hierarchy order.
 void GatherVisuals(const Scene& scene, std::vector<DrawItem>& out);

@@ -459,12 +459,12 @@ int App::Run() {
             "bench: %d frames at %dx%d: median %.2f ms, p95 %.2f ms, p99 %.2f ms, %.1f fps "
             "(median), "
             "%.1f fps "
-            "(mean); %zu objects, %d visuals drawn (%d triangles), %d shadow casters (%d "
-            "triangles), "
+            "(mean); %zu objects, %d visuals drawn (%d triangles), %d shadow casters drawn (%d "
+            "triangles) and %d kept, "
             "%d draw calls\n",
             s.frames, w, h, s.medianMs, s.p95Ms, s.p99Ms, s.medianFps, s.meanFps,
             engine_.scene().objectCount(), stats.instances, stats.triangles, stats.shadowCasters,
-            stats.shadowTriangles, stats.drawCalls);
+            stats.shadowTriangles, stats.keptCasters, stats.drawCalls);
         if (options_.dynamicResolution || options_.renderScale < 1)
             std::printf("bench render scale: %.2f at the end\n", renderer_.settings().renderScale);
         std::printf("bench cpu: %.2f ms of processor time per frame (all threads)\n",

@@ -1,0 +1,54 @@
+// Keeps the shadow casters that hold still in a shadow map drawn once, so a
+// frame redraws only what moves. Most of a town stands still while a few
+// people and cars walk about, and a software rasteriser pays for every caster
+// it draws. No OpenGL here: this decides, the renderer draws.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+
+#include "platform/base/math.h"
+#include "render/scene_gather.h"
+
+namespace tt::render {
+
+class ShadowCache {
+public:
+    // A caster joins the kept map after this many frames without a change
+    // (a box being carried or a door swinging stays out of it).
+    static constexpr int kStillFrames = 30;
+
+    enum class Plan {
+        DrawAll,  // the light's box moved: draw every caster into the frame's map
+        Bake,     // draw the still casters into the kept map, then the moving ones over a copy
+        Reuse,    // the kept map is current: only the moving casters over a copy
+    };
+
+    // Starts a frame whose shadow map covers `lightViewProjection` at `mapSize` texels.
+    void BeginFrame(const Mat4& lightViewProjection, int mapSize);
+    // Records a caster of this frame; true when it has held still long enough
+    // to be in the kept map. Call for every caster, in the same order each frame.
+    bool Classify(const DrawItem& caster);
+    // What the renderer should draw this frame; a Bake is taken as done.
+    Plan Finish();
+    // The kept map was lost (remade or freed): the next still frame bakes it again.
+    void Invalidate() { baked_ = false; }
+
+private:
+    struct Track {
+        float model[16];
+        int shadowKey = 0;
+        uint64_t lastSeen = 0;
+        int stillFrames = 0;
+    };
+    std::unordered_map<const void*, Track> tracks_;
+    uint64_t frame_ = 0;
+    uint64_t hash_ = 0;       // of the light's box and the still casters this frame
+    uint64_t bakedHash_ = 0;  // the same when the kept map was drawn
+    bool baked_ = false;
+    bool lightMoved_ = true;
+    float light_[16] = {};
+    int mapSize_ = 0;
+};
+
+}  // namespace tt::render
