@@ -109,6 +109,7 @@ def main():
             unwritten = unwritten_keys(dump(args.runner, save))
             # Listed, not failed: some rows are only ever read (the loop counts),
             # or written by choices the autopilot does not make (the settings).
+            # The SaveKeyCoverage test fails on any row outside its list of those.
             print("save keys of the key table never written (%d): %s" % (
                 len(unwritten), ", ".join(unwritten) or "none"))
     print("kill-restart: %d kills, %s" % (args.kills, "all resumed" if not failures else "faults in %s" % failures))
