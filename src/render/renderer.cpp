@@ -119,6 +119,7 @@ struct Renderer::Impl {
     std::map<int, GpuMesh> meshes;  // by draw key
     std::map<int, int> triangles;   // by draw key
     GpuMesh waterMesh;
+    int waterCells = 0;  // of waterMesh
     GLuint shadowTexture = 0, shadowFramebuffer = 0;
     int shadowSize = 0;
     // The still casters' map, kept between frames (see ShadowCache).
@@ -339,7 +340,8 @@ bool Renderer::Load(Font font, std::string* error) {
     for (Shape s : {Shape::Box, Shape::Plane, Shape::Cylinder, Shape::Cone, Shape::Sphere})
         for (int detail = 0; detail < (HasDetailLevels(s) ? kDetailLevels : 1); ++detail)
             r.MeshFor(Impl::DrawKey(static_cast<int>(s), detail));
-    r.waterMesh = Upload(BuildGrid(64), 0);
+    r.waterCells = std::clamp(r.settings.waterCells, 8, 64);
+    r.waterMesh = Upload(BuildGrid(r.waterCells), 0);
     lap(r.loadTimes.meshesMs);
 
     glGenTextures(1, &r.atlasTexture);
@@ -644,6 +646,11 @@ void Renderer::DrawScene(const Scene& scene, const CameraView& camera, float tim
     r.stats.opaqueMs = timer.Lap();
     // The sea, after the opaque visuals so that the islands hide most of it.
     if (s.water) {
+        if (const int cells = std::clamp(s.waterCells, 8, 64); cells != r.waterCells) {
+            Release(r.waterMesh);
+            r.waterMesh = Upload(BuildGrid(cells), 0);
+            r.waterCells = cells;
+        }
         r.water.Use();
         const ShaderProgram& w = r.water;
         glUniformMatrix4fv(w.Uniform("uViewProjection"), 1, GL_FALSE, r.viewProjection.m);

@@ -31,6 +31,7 @@ struct RenderSettings {
     Vec3 lightDirection{0.35f, -1.0f, 0.55f};  // the way the light travels
     bool water = true;
     float waterLevel = -0.3f;  // height of the sea plane
+    int waterCells = 64;       // of the sea's grid a side (8-64); its waves are shaded per vertex
     bool shadows = true;
     int shadowMapSize = 1024;
     float shadowRadius = 26;            // metres around the camera's focus that get shadows

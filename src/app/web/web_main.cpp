@@ -9,14 +9,19 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/bot/guide_follower.h"
 #include "app/bot/world_view.h"
 #include "app/desktop/pause_menu.h"
 #include "app/game_types.h"
+#include "app/web/dynamic_resolution.h"
+#include "app/web/quality_tier.h"
 #include "app/web/saved_position.h"
 #include "app/web/touch_tracker.h"
 #include "core/settings.h"
@@ -72,6 +77,29 @@ EM_JS(double, tt_page_query_number, (const char* name, double fallback), {
     const n = value === null ? NaN : Number(value);
     return Number.isFinite(n) ? n : fallback;
 });
+// Text from the page's address (?tier=lite), or null; the caller frees it.
+EM_JS(char*, tt_page_query_text, (const char* name), {
+    const value = new URLSearchParams(location.search).get(UTF8ToString(name));
+    if (value === null) return 0;
+    const size = lengthBytesUTF8(value) + 1;
+    const text = _malloc(size);
+    stringToUTF8(value, text, size);
+    return text;
+});
+// What draws the canvas, as the browser names it ("ANGLE (..., SwiftShader
+// driver)" for Chromium's software rasteriser); the caller frees it.
+EM_JS(char*, tt_page_renderer, (), {
+    let value = "";
+    try {
+        const ext = GLctx.getExtension('WEBGL_debug_renderer_info');
+        value = String(GLctx.getParameter(ext ? ext.UNMASKED_RENDERER_WEBGL : GLctx.RENDERER) || "");
+    } catch (e) {
+    }
+    const size = lengthBytesUTF8(value) + 1;
+    const text = _malloc(size);
+    stringToUTF8(value, text, size);
+    return text;
+});
 // clang-format on
 
 namespace tt::web {
@@ -80,9 +108,18 @@ namespace {
 constexpr const char* kCanvas = "#canvas";
 constexpr const char* kFont = "/fonts/DejaVuSans-Bold.ttf";
 constexpr const char* kLevelList = "/levels/levels.json";
-// Phones report up to 3 or 4 device pixels per CSS pixel; past 2 the
-// picture hardly gains and the fill rate suffers.
-constexpr double kMaxPixelRatio = 2.0;
+// The frames after these tell whether the GPU keeps up with the full picture.
+constexpr int kSettleFrames = 30, kTrialFrames = 60;
+// A GPU whose first frames come slower than this gets the lite picture.
+constexpr double kTrialMaxMs = 28;
+
+// Text the page handed over with malloc.
+std::optional<std::string> TakePageText(char* text) {
+    if (!text) return std::nullopt;
+    std::string out = text;
+    std::free(text);
+    return out;
+}
 // Where the character stands is saved while it walks, at most this often.
 constexpr double kPositionSaveSeconds = 0.5;
 
@@ -94,6 +131,8 @@ public:
 
 private:
     void FitCanvas();
+    void ApplyTier(Tier tier, std::string reason);
+    void WatchFrame(double intervalMs);
     void Draw(int width, int height);
     void SetPointer(PointerState p);
     void KeepPosition();
@@ -124,13 +163,29 @@ private:
     bool bench_ = false;
     double lastFrameMs_ = 0;
     double drawMs_ = 0;
-    double maxPixelRatio_ = kMaxPixelRatio;
+    TierLook tier_;
+    std::string tierReason_;
+    std::string rendererName_;
+    bool tierForced_ = false;
+    std::vector<double> trialMs_;
+    DynamicResolution dynamic_;
+    bool dynamicOn_ = true;
+    std::optional<double> fixedScale_;       // ?renderscale=S: no dynamic resolution
+    std::optional<double> askedPixelRatio_;  // ?pixelratio=N
+    std::optional<int> askedShadowMap_;      // ?shadowmap=N
+    std::optional<int> askedSeaCells_;       // ?seacells=N
+    int frames_ = 0;
 };
 
 void WebApp::FitCanvas() {
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
-    pixelRatio_ = std::min(std::max(emscripten_get_device_pixel_ratio(), 1.0), maxPixelRatio_);
+    const double maxRatio = askedPixelRatio_.value_or(tier_.maxPixelRatio);
+    pixelRatio_ = std::min(std::max(emscripten_get_device_pixel_ratio(), 1.0), maxRatio);
+    // The HUD is drawn at the canvas's density, the scene at most at the tier's.
+    const double ceiling = std::min(1.0, tier_.maxScenePixelRatio / pixelRatio_);
+    renderer_.settings().renderScale = static_cast<float>(std::clamp(
+        fixedScale_.value_or(ceiling * (dynamicOn_ ? dynamic_.scale() : 1.0)), 0.25, 1.0));
     const int w = std::max(1, static_cast<int>(std::lround(cssW * pixelRatio_)));
     const int h = std::max(1, static_cast<int>(std::lround(cssH * pixelRatio_)));
     if (w != width_ || h != height_) {
@@ -139,6 +194,39 @@ void WebApp::FitCanvas() {
         height_ = h;
     }
     engine_.input().SetScreenSize({static_cast<float>(width_), static_cast<float>(height_)});
+}
+
+void WebApp::ApplyTier(Tier tier, std::string reason) {
+    tier_ = LookOf(tier);
+    tierReason_ = std::move(reason);
+    render::RenderSettings& look = renderer_.settings();
+    look.shadowMapSize = askedShadowMap_.value_or(tier_.shadowMapSize);
+    look.waterCells = askedSeaCells_.value_or(tier_.waterCells);
+    log::Info(std::string("Picture: ") + NameOf(tier) + " (" + tierReason_ + "); renderer \"" +
+              rendererName_ + "\"");
+    FitCanvas();
+}
+
+// Feeds dynamic resolution, and moves a GPU that cannot keep up with the full
+// picture in its first frames to the lite one.
+void WebApp::WatchFrame(double intervalMs) {
+    if (++frames_ <= kSettleFrames) return;  // shaders compile, the level settles
+    if (!tierForced_ && tier_.tier == Tier::Full &&
+        static_cast<int>(trialMs_.size()) < kTrialFrames) {
+        trialMs_.push_back(intervalMs);
+        if (static_cast<int>(trialMs_.size()) == kTrialFrames) {
+            std::vector<double> sorted = trialMs_;
+            std::sort(sorted.begin(), sorted.end());
+            const double median = sorted[sorted.size() / 2];
+            if (median > kTrialMaxMs) {
+                char why[96];
+                std::snprintf(why, sizeof why, "the full picture took %.0f ms a frame", median);
+                ApplyTier(Tier::Lite, why);
+                return;
+            }
+        }
+    }
+    if (dynamicOn_ && !fixedScale_ && dynamic_.AddFrame(intervalMs)) FitCanvas();
 }
 
 void WebApp::SetPointer(PointerState p) {
@@ -257,7 +345,17 @@ bool WebApp::Start() {
     RegisterPlatformTypes();
     RegisterGameTypes();
     bench_ = tt_page_bench() != 0;
-    maxPixelRatio_ = std::clamp(tt_page_query_number("pixelratio", kMaxPixelRatio), 0.5, 4.0);
+    // Developer settings in the address, to try what a slow phone can afford.
+    auto asked = [](const char* name, double lo, double hi) -> std::optional<double> {
+        const double v = tt_page_query_number(name, NAN);
+        if (std::isnan(v)) return std::nullopt;
+        return std::clamp(v, lo, hi);
+    };
+    askedPixelRatio_ = asked("pixelratio", 0.5, 4.0);
+    fixedScale_ = asked("renderscale", 0.25, 1.0);
+    dynamicOn_ = tt_page_query_number("dynres", 1) != 0;
+    if (auto v = asked("shadowmap", 256, 4096)) askedShadowMap_ = static_cast<int>(*v);
+    if (auto v = asked("seacells", 8, 64)) askedSeaCells_ = static_cast<int>(*v);
 
     BrowserStoreOpen opened = OpenBrowserStore();
     if (!opened.error.empty()) log::Error("Save: " + opened.error);  // the page shows it too
@@ -290,7 +388,11 @@ bool WebApp::Start() {
         return false;
     }
     emscripten_webgl_make_context_current(context);
-    FitCanvas();
+    rendererName_ = TakePageText(tt_page_renderer()).value_or("");
+    const std::optional<std::string> forced = TakePageText(tt_page_query_text("tier"));
+    tierForced_ = forced && (*forced == "full" || *forced == "lite");
+    TierChoice choice = ChooseTier(rendererName_, forced);
+    ApplyTier(choice.tier, std::move(choice.reason));
 
     std::string error;
     if (!renderer_.Load(kFont, &error)) {
@@ -312,12 +414,9 @@ bool WebApp::Start() {
         Draw(width_, height_);
         drawMs_ = emscripten_get_now() - start;
     });
-    // Developer settings in the address, to try what a slow phone can afford.
     render::RenderSettings& look = renderer_.settings();
     look.shadows = tt_page_query_number("shadows", look.shadows ? 1 : 0) != 0;
     look.water = tt_page_query_number("water", look.water ? 1 : 0) != 0;
-    look.shadowMapSize = std::clamp(
-        static_cast<int>(tt_page_query_number("shadowmap", look.shadowMapSize)), 256, 4096);
 
     pause_.ShowQuit(false);
     emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, OnTouch);
@@ -377,7 +476,8 @@ void WebApp::KeepPosition() {
 void WebApp::Frame() {
     const double start = emscripten_get_now();
     FitCanvas();
-    const float delta = static_cast<float>(std::clamp((start - lastTime_) / 1000.0, 0.0, 0.1));
+    const double intervalMs = start - lastTime_;
+    const float delta = static_cast<float>(std::clamp(intervalMs / 1000.0, 0.0, 0.1));
     lastTime_ = start;
     if (UIController* ui = UIController::instance.get(); ui && ui->TakePauseRequest()) OpenPause();
     if (pause_.isOpen()) {
@@ -397,6 +497,10 @@ void WebApp::Frame() {
     }
     lastFrameMs_ = emscripten_get_now() - start;
     if (bench_) tt_page_frame_ms(lastFrameMs_, drawMs_, waitMs);
+    // The display paces the frames and the drawing runs beside the next one,
+    // so the gap between frames tells what the player sees; a benchmark frame
+    // waits for its picture, so its own time does.
+    WatchFrame(bench_ ? lastFrameMs_ : intervalMs);
     if (firstFrame_) {
         firstFrame_ = false;
         tt_page_first_frame();
@@ -419,6 +523,10 @@ std::string WebApp::StateJson() {
     out["frameMs"] = lastFrameMs_;
     out["size"] = {width_, height_};
     out["pixelRatio"] = pixelRatio_;
+    const render::RenderSettings& look = renderer_.settings();
+    out["tier"] = {{"name", NameOf(tier_.tier)},      {"reason", tierReason_},
+                   {"renderer", rendererName_},       {"renderScale", look.renderScale},
+                   {"shadowMap", look.shadowMapSize}, {"seaCells", look.waterCells}};
     const render::RenderStats& drawn = renderer_.stats();
     out["drawn"] = {{"drawCalls", drawn.drawCalls},
                     {"visuals", drawn.instances},

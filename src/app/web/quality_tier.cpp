@@ -1,0 +1,53 @@
+#include "app/web/quality_tier.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace tt::web {
+namespace {
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+}  // namespace
+
+bool IsSoftwareRenderer(std::string_view renderer) {
+    const std::string r = Lower(renderer);
+    for (const char* word :
+         {"swiftshader", "llvmpipe", "softpipe", "software", "microsoft basic render"})
+        if (r.find(word) != std::string::npos) return true;
+    return false;
+}
+
+TierChoice ChooseTier(std::string_view renderer, std::optional<std::string_view> forced) {
+    std::string note;
+    if (forced) {
+        const std::string name = Lower(*forced);
+        if (name == "full") return {Tier::Full, "asked for in the address"};
+        if (name == "lite") return {Tier::Lite, "asked for in the address"};
+        note = "; the address's tier '" + std::string(*forced) + "' is not full or lite";
+    }
+    if (IsSoftwareRenderer(renderer)) return {Tier::Lite, "software rasteriser" + note};
+    return {Tier::Full, (renderer.empty() ? "renderer not told" : "GPU") + note};
+}
+
+TierLook LookOf(Tier tier) {
+    TierLook look;
+    look.tier = tier;
+    if (tier == Tier::Lite) {
+        look.maxScenePixelRatio = 1;
+        look.shadowMapSize = 512;
+        look.waterCells = 32;
+    }
+    return look;
+}
+
+const char* NameOf(Tier tier) {
+    return tier == Tier::Lite ? "lite" : "full";
+}
+
+}  // namespace tt::web

@@ -1,0 +1,38 @@
+// What the page draws at, chosen when it starts. A phone's GPU draws the full
+// picture; a software rasteriser (the browser falls back to one where there is
+// no GPU, or its driver is blocked) spends its frame in the fragment and vertex
+// stages, so it gets a lighter picture of the same game: the 3D scene at one
+// pixel per CSS pixel (the HUD stays at the screen's own density), a smaller
+// shadow map and a coarser sea grid.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tt::web {
+
+enum class Tier { Full, Lite };
+
+struct TierLook {
+    Tier tier = Tier::Full;
+    double maxPixelRatio = 2;       // canvas pixels per CSS pixel; the HUD is drawn at this
+    double maxScenePixelRatio = 2;  // the 3D scene's pixels per CSS pixel, at most
+    int shadowMapSize = 1024;
+    int waterCells = 64;
+};
+
+struct TierChoice {
+    Tier tier = Tier::Full;
+    std::string reason;  // why, in a few words, for the test hook and the log
+};
+
+// True for the renderer strings of software rasterisers.
+bool IsSoftwareRenderer(std::string_view renderer);
+// `forced` is the page address's ?tier=full|lite, when given; an unknown name
+// is ignored, and `reason` says so.
+TierChoice ChooseTier(std::string_view renderer, std::optional<std::string_view> forced);
+TierLook LookOf(Tier tier);
+const char* NameOf(Tier tier);
+
+}  // namespace tt::web
