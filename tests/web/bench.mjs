@@ -3,7 +3,9 @@
 //   - download size: wasm, loader, page and data, raw and after brotli
 //   - first frame: milliseconds from the start of the page load to the first frame drawn
 //   - frame time at 390x844: the work of one frame (game step and drawing, waited
-//     for by reading a pixel back) while the character walks, median and 95th percentile
+//     for by reading a pixel back) while the character walks, median and 95th percentile,
+//     at one and at three device pixels per CSS pixel (a phone of that size has three),
+//     with the picture tier the page chooses and with the full picture
 //
 //   node tests/web/bench.mjs [build-web]
 import {existsSync, readFileSync} from 'node:fs';
@@ -97,7 +99,8 @@ try {
 
     // Frame times while the character walks.
     for (const [scale, query] of [
-             [1, '?bench'], [2, '?bench'], [1, '?bench&shadows=0'], [1, '?bench&water=0']]) {
+             [1, '?bench'], [1, '?bench&tier=full'], [3, '?bench'], [3, '?bench&tier=full'],
+             [1, '?bench&tier=full&shadows=0'], [1, '?bench&tier=full&water=0']]) {
         const {context, page} = await phonePage(browser, scale);
         await page.goto(server.url + query);
         const state = await waitFor(
@@ -122,16 +125,19 @@ try {
         const ms = await page.evaluate(() => Module.ttFrameMs.slice(0, 300));
         const parts = await page.evaluate(() => Module.ttFrameParts.slice(0, 300));
         await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
-        const size = (await page.evaluate(() => window.thumbtown.state())).size;
+        const {size, tier, drawn} = await page.evaluate(() => window.thumbtown.state());
         const median = (key) => quantile(parts.map((p) => p[key]), 0.5).toFixed(2);
+        const settings = query.slice('?bench'.length).replace(/^&/, '') || 'the page\'s choice';
         console.log(
-            `bench frame time at 390x844 CSS px, ${size[0]}x${size[1]} pixels: median ` +
+            `bench frame time at 390x844 CSS px, ${size[0]}x${size[1]} pixels, ${settings}: ` +
+            `${tier.name} picture (${tier.reason}; scene scale ${tier.renderScale}, shadow map ` +
+            `${tier.shadowMap}, sea grid ${tier.seaCells}), ${drawn.drawCalls} draw calls, ` +
+            `${drawn.triangles} + ${drawn.shadowTriangles} shadow triangles: median ` +
             `${quantile(ms, 0.5).toFixed(2)} ms, p95 ${quantile(ms, 0.95).toFixed(2)} ms ` +
             `over ${ms.length} frames (${(ms.length / seconds).toFixed(0)} frames/s shown); ` +
             `of which drawing calls ${median('drawMs')} ms, waiting for the picture ` +
             `${median('waitMs')} ms` +
-            (query === '?bench' && scale === 1 ? ' (goal median <= 16.7 ms)' : '') +
-            (query.includes('=0') ? ` with ${query.slice(7)}` : ''));
+            (query === '?bench' && scale === 1 ? ' (goal median <= 16.7 ms)' : ''));
         await context.close();
     }
 } finally {
