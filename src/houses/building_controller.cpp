@@ -68,8 +68,8 @@ void CelebrateStage(const char* soundName) {
 }
 
 // The tutorial steps of a plot's stages, in play order: those the stages
-// complete, and the fetching of wood between them.
-constexpr int kStageSteps[] = {1, 3, 4, 5, 7, 8, 9, 11, 14};
+// complete, the fetching of wood between them, and the workshop's cart load.
+constexpr int kStageSteps[] = {1, 3, 4, 5, 7, 8, 9, 11, 12, 13, 14};
 
 }  // namespace
 
@@ -436,6 +436,11 @@ bool BuildingController::TutorialGoalHolds(int step) const {
             return wallTilesBuilt;
         case 11:
             return furnitureBuilt;
+        // A full cart made and taken: every furniture place of this house is
+        // filled. The workshop counts its boxes afresh at every start, so a
+        // restart between two boxes would leave these steps to the next house.
+        case 12:
+        case 13:
         case 14:
             return furnitureTilesBuilt;
         default:

@@ -5,6 +5,7 @@
 // goal already holds when they become active.
 #include <gtest/gtest.h>
 
+#include "carrying/item_receiver.h"
 #include "core/game_controller.h"
 #include "houses/house_save_keys.h"
 #include "platform/tweens/tween.h"
@@ -189,6 +190,28 @@ TEST_F(PlotFaultsTest, a_tutorial_step_whose_goal_already_holds_completes_as_it_
     engine().StepFrames(3);
     // Walls chosen and built: 7, 8 (the material fetched) and 9 pass; 10 waits for its pad.
     EXPECT_EQ(tutorial().activeTutorialIndex, 10);
+}
+
+TEST_F(PlotFaultsTest, a_house_furnished_before_a_restart_passes_the_workshop_steps_it_waited_at) {
+    // The game closed with the last box in place and the tutorial still at the
+    // cart's full load: the workshop starts counting its boxes from none again.
+    Open([this] {
+        StoreFurnishedChoice();
+        store().SetInt(Key("furnitureTilesBuilt"), 1);
+        std::vector<ItemReceiver*> places;
+        Find(std::string(kPlot) + "/FurnitureDesigns/Furniture0")
+            ->GetComponentsInChildren(places, true);
+        ASSERT_FALSE(places.empty());
+        for (const ItemReceiver* place : places)
+            store().SetInt(place->object().name() + kPlot + "isBuilt", 1);
+        store().SetInt("activeTutorialIndex", 12);
+        tutorial().activeTutorialIndex = 12;
+    });
+    tutorial().FindActiveTutorialPoint(true);
+    engine().StepFrames(3);
+    // 12 (the boxes made), 13 (taken) and 14 (the places filled) pass at once.
+    EXPECT_GE(tutorial().activeTutorialIndex, 15);
+    EXPECT_GE(Int("activeTutorialIndex"), 15);
 }
 
 }  // namespace
