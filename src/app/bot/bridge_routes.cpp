@@ -1,5 +1,7 @@
 #include "app/bot/bridge_routes.h"
 
+#include "app/bot/world_view.h"
+
 #include <cmath>
 
 #include "platform/physics/volume.h"
@@ -39,7 +41,7 @@ void BridgeRoutes::Survey(Engine& engine) {
     surveyedAt_ = engine.time().frameCount();
     bridges_.clear();
     std::vector<Construction*> sites;
-    for (const auto& root : engine.scene().roots()) root->GetComponentsInChildren(sites, true);
+    CollectAll(engine.scene(), sites);
     for (Construction* site : sites) {
         SceneObject* built = site->builtObject.get();
         BoxVolume* deck = built ? built->GetComponent<BoxVolume>() : nullptr;

@@ -32,7 +32,7 @@ float Flat(Vec3 v) {
 template <class T>
 std::vector<T*> Every(Scene& scene) {
     std::vector<T*> out;
-    for (const auto& root : scene.roots()) root->GetComponentsInChildren<T>(out, true);
+    CollectAll(scene, out);
     return out;
 }
 

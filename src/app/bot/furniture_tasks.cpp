@@ -47,11 +47,9 @@ void FurnitureTasks::Survey(Engine& engine) {
     std::vector<FurnitureSpawnerController*> workshops;
     std::vector<ItemReceiver*> places;
     std::vector<TriggerPoint*> pads;
-    for (const auto& root : scene.roots()) {
-        root->GetComponentsInChildren(workshops);
-        root->GetComponentsInChildren(places);
-        root->GetComponentsInChildren(pads);
-    }
+    CollectAll(scene, workshops, false);
+    CollectAll(scene, places, false);
+    CollectAll(scene, pads, false);
     workshop_ = workshops.empty() ? nullptr : workshops.front();
     workshopPad_ = nullptr;
     if (FurnitureSpawnerController* w = workshop_.get())

@@ -87,12 +87,11 @@ void HouseTasks::Survey(Engine& engine) {
     std::vector<CustomerController*> customers;
     std::vector<CustomerPanel*> panels;
     std::vector<KorpusController*> blocks;
-    for (const auto& root : engine.scene().roots()) {
-        root->GetComponentsInChildren(houses, true);
-        root->GetComponentsInChildren(customers, true);
-        root->GetComponentsInChildren(panels, true);
-        root->GetComponentsInChildren(blocks, true);
-    }
+    const Scene& scene = engine.scene();
+    CollectAll(scene, houses);
+    CollectAll(scene, customers);
+    CollectAll(scene, panels);
+    CollectAll(scene, blocks);
     houses_.assign(houses.begin(), houses.end());
     customers_.assign(customers.begin(), customers.end());
     panels_.assign(panels.begin(), panels.end());

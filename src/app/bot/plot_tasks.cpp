@@ -85,7 +85,7 @@ void PlotTasks::Survey(Engine& engine) {
     surveyed_ = true;
     surveyedAt_ = engine.time().frameCount();
     std::vector<BuildingController*> plots;
-    for (const auto& root : engine.scene().roots()) root->GetComponentsInChildren(plots);
+    CollectAll(engine.scene(), plots, false);
     plots_.assign(plots.begin(), plots.end());
 }
 

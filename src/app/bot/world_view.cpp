@@ -31,12 +31,6 @@ namespace {
 
 constexpr uint64_t kSurveyEveryFrames = 120;
 
-// Every component of type T under the level's roots, hidden ones included.
-template <class T>
-void Collect(const Scene& scene, std::vector<T*>& out) {
-    for (const auto& root : scene.roots()) root->GetComponentsInChildren<T>(out, true);
-}
-
 bool ListCalls(const ActionList& list, std::string_view operation) {
     return std::any_of(list.calls.begin(), list.calls.end(),
                        [&](const ActionCall& c) { return c.operation == operation; });
@@ -72,14 +66,15 @@ void WorldSight::Survey(Engine& engine) {
     std::vector<ExchangeBuilding*> exchanges;
     std::vector<TriggerPoint*> pads;
     std::vector<PlayerChoosingBtn*> buttons;
-    std::vector<Volume*> volumes;
-    Collect(scene, spawners);
-    Collect(scene, sites);
-    Collect(scene, buildings);
-    Collect(scene, exchanges);
-    Collect(scene, pads);
-    Collect(scene, buttons);
-    Collect(scene, volumes);
+    std::vector<BoxVolume*> boxes;
+    std::vector<SphereVolume*> spheres;
+    std::vector<CapsuleVolume*> capsules;
+    CollectAll(scene, spawners);
+    CollectAll(scene, sites);
+    CollectAll(scene, buildings);
+    CollectAll(scene, exchanges);
+    CollectAll(scene, pads);
+    CollectAll(scene, buttons);
 
     spawners_.assign(spawners.begin(), spawners.end());
     // A switched-off site is no site to pay: house plots keep one on their
@@ -117,9 +112,18 @@ void WorldSight::Survey(Engine& engine) {
                      &buildings[i]->object()))
                 upgradePads_[i] = &pad->object();
 
+    // Every kind of volume but the character movers.
+    CollectAll(scene, boxes);
+    CollectAll(scene, spheres);
+    CollectAll(scene, capsules);
     solids_.clear();
-    for (Volume* v : volumes)
-        if (!v->isTrigger && !dynamic_cast<CharacterMover*>(v)) solids_.emplace_back(v);
+    auto addSolids = [&](const auto& volumes) {
+        for (Volume* v : volumes)
+            if (!v->isTrigger) solids_.emplace_back(v);
+    };
+    addSolids(boxes);
+    addSolids(spheres);
+    addSolids(capsules);
 }
 
 WorldView WorldSight::Look(Engine& engine) {

@@ -14,6 +14,8 @@
 #include "platform/base/handle.h"
 #include "platform/base/math.h"
 #include "platform/physics/collision_shapes.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
 
 namespace tt {
 class Engine;
@@ -28,6 +30,19 @@ class Volume;
 }  // namespace tt
 
 namespace tt::bot {
+
+// Appends every component of type T in play (templates left out; with
+// `hidden`, those on inactive objects too), in the order they were made. The
+// scene keeps a list per type, so this costs what it finds, not a walk over
+// every object of the level.
+template <class T>
+void CollectAll(const Scene& scene, std::vector<T*>& out, bool hidden = true) {
+    for (Component* c : scene.ComponentsOfType<T>()) {
+        if (!c || c->object().isTemplate()) continue;
+        if (!hidden && !c->object().activeInHierarchy()) continue;
+        out.push_back(static_cast<T*>(c));
+    }
+}
 
 struct SpawnerSight {
     Vec3 standAt;           // the middle of its stock, where the items are touched

@@ -7,6 +7,11 @@
 
 namespace tt {
 
+uint32_t NextComponentTypeSlot() {
+    static uint32_t last = 0;
+    return ++last;
+}
+
 Component::Component(const Component& other)
     : RoutineOwner(other),
       type_(other.type_),

@@ -96,6 +96,9 @@ public:
     // frame. A type not made with ComponentOf is taken to have both.
     virtual bool hasUpdate() const { return true; }
     virtual bool hasLateUpdate() const { return true; }
+    // The type's number in the scene's lists by type (Scene::ComponentsOfType);
+    // 0 for a type not made with ComponentOf, which is in no such list.
+    virtual uint32_t typeSlot() const { return 0; }
     // Points handles that name objects inside a copied subtree at their copies.
     virtual void RemapReferences(const CloneMap& map);
 
@@ -117,6 +120,7 @@ private:
     bool startQueued_ = false;
     size_t updateIndex_ = 0;      // place in the scene's update list
     size_t lateUpdateIndex_ = 0;  // place in the scene's late-update list
+    size_t typeIndex_ = 0;        // place in the scene's list of its type
     size_t startSlot_ = 0;        // place in the scene's start queue while startQueued_
 };
 
@@ -128,11 +132,15 @@ private:
 //
 // Component storage comes from plain operator new (make_unique), so that the
 // scene may keep it and hand it back with plain operator delete.
+uint32_t NextComponentTypeSlot();  // 1, 2, 3, ...: one per ComponentOf type
+
 template <class T, class Base = Component>
 class ComponentOf : public Base {
 public:
     using Base::Base;
     ComponentOf() = default;
+    static inline const uint32_t kTypeSlot = NextComponentTypeSlot();
+    uint32_t typeSlot() const override { return kTypeSlot; }
     std::unique_ptr<Component> Clone() const override {
         return std::make_unique<T>(static_cast<const T&>(*this));
     }

@@ -311,8 +311,18 @@ void Scene::FreeRecycled() {
 
 // --- lifecycle ------------------------------------------------------------
 
+const std::vector<Component*>& Scene::ComponentsOfSlot(uint32_t slot) const {
+    static const std::vector<Component*> kNone;
+    return slot < byType_.size() ? byType_[slot] : kNone;
+}
+
 void Scene::Register(Component* c) {
     ++componentCount_;
+    if (const uint32_t slot = c->typeSlot()) {
+        if (slot >= byType_.size()) byType_.resize(slot + 1);
+        c->typeIndex_ = byType_[slot].size();
+        byType_[slot].push_back(c);
+    }
     c->updateIndex_ = c->lateUpdateIndex_ = SIZE_MAX;
     if (c->hasUpdate()) {
         c->updateIndex_ = updaters_.size();
@@ -337,6 +347,14 @@ void Scene::Unregister(Component* c) {
     if (c->lateUpdateIndex_ < lateUpdaters_.size() && lateUpdaters_[c->lateUpdateIndex_] == c) {
         lateUpdaters_[c->lateUpdateIndex_] = nullptr;
         componentsDirty_ = true;
+    }
+    if (const uint32_t slot = c->typeSlot(); slot < byType_.size()) {
+        std::vector<Component*>& list = byType_[slot];
+        if (c->typeIndex_ < list.size() && list[c->typeIndex_] == c) {
+            list[c->typeIndex_] = nullptr;
+            if (std::find(dirtyTypes_.begin(), dirtyTypes_.end(), slot) == dirtyTypes_.end())
+                dirtyTypes_.push_back(slot);
+        }
     }
     --componentCount_;
 }
@@ -559,6 +577,17 @@ void Scene::FlushDestroyed() {
         lateUpdaters_.resize(w);
         componentsDirty_ = false;
     }
+    for (uint32_t slot : dirtyTypes_) {
+        std::vector<Component*>& list = byType_[slot];
+        size_t w = 0;
+        for (Component* c : list) {
+            if (!c) continue;
+            c->typeIndex_ = w;
+            list[w++] = c;
+        }
+        list.resize(w);
+    }
+    dirtyTypes_.clear();
 }
 
 void Scene::KeepAcrossLoads(SceneObject* root) {

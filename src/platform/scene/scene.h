@@ -83,6 +83,16 @@ public:
             if (T* t = r->GetComponentInChildren<T>(includeInactive)) return t;
         return nullptr;
     }
+    // Every component of type T in the scene (T made with ComponentOf, or a
+    // type derived from it without one of its own), those of templates and
+    // inactive objects included, in the order they were made. Kept by
+    // registration, so a look costs what it finds, not the size of the
+    // scene. An entry is null when its component was destroyed this frame.
+    // Valid until the next change to the scene: do not keep it.
+    template <class T>
+    const std::vector<Component*>& ComponentsOfType() const {
+        return ComponentsOfSlot(T::kTypeSlot);
+    }
     size_t objectCount() const;  // objects in the live hierarchy (templates excluded); walks it
     size_t componentCount() const { return componentCount_; }
     size_t recycledCount() const;  // destroyed objects, components and visuals kept for reuse
@@ -126,6 +136,7 @@ private:
     friend class SceneObject;
     friend class Component;
 
+    const std::vector<Component*>& ComponentsOfSlot(uint32_t slot) const;
     void Register(Component* c);
     void Unregister(Component* c);
     void Wake(SceneObject& object);  // recursive, for newly active objects
@@ -178,6 +189,8 @@ private:
     std::vector<Component*> updaters_;
     std::vector<Component*> lateUpdaters_;
     size_t componentCount_ = 0;
+    std::vector<std::vector<Component*>> byType_;  // by type slot, in creation order
+    std::vector<uint32_t> dirtyTypes_;             // slots with null entries to compact
     std::vector<Component*> startQueue_;
     std::vector<Handle<SceneObject>> destroyObjects_;
     std::vector<Handle<Component>> destroyComponents_;

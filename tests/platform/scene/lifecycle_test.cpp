@@ -88,6 +88,31 @@ TEST_F(LifecycleTest, updates_keep_creation_order_while_components_come_and_go) 
     EXPECT_EQ(scene.componentCount(), 4u);
 }
 
+TEST_F(LifecycleTest,
+       the_list_of_a_type_holds_every_one_made_and_loses_the_destroyed_at_frame_end) {
+    auto labels = [&] {
+        std::vector<std::string> out;
+        for (Component* c : scene.ComponentsOfType<Recorder>())
+            out.push_back(c ? static_cast<Recorder*>(c)->label : "null");
+        return out;
+    };
+    SceneObject* hidden = scene.CreateObject("hidden");
+    hidden->SetActive(false);
+    hidden->AddComponent<Recorder>()->label = "a";
+    scene.CreateObject("late")->AddComponent<LateRecorder>();
+    SceneObject* shown = scene.CreateObject("shown");
+    shown->AddComponent<Recorder>()->label = "b";
+    scene.CreateTemplate("kept")->AddComponent<Recorder>()->label = "t";
+    EXPECT_EQ(labels(), (std::vector<std::string>{"a", "b", "t"}));
+    EXPECT_EQ(scene.ComponentsOfType<LateRecorder>().size(), 1u);
+
+    scene.Destroy(hidden);
+    scene.Instantiate(*scene.FindTemplate("kept"), shown)->GetComponent<Recorder>()->label = "c";
+    EXPECT_EQ(labels(), (std::vector<std::string>{"a", "b", "t", "c"}));
+    engine.Step();
+    EXPECT_EQ(labels(), (std::vector<std::string>{"b", "t", "c"}));
+}
+
 TEST_F(LifecycleTest, an_object_that_starts_inactive_wakes_on_its_first_activation) {
     SceneObject* o = scene.CreateObject("O");
     o->SetActive(false);
