@@ -17,8 +17,9 @@
 #include "app/desktop/desktop_input.h"
 #include "app/desktop/event_script.h"
 #include "app/desktop/frame_stats.h"
-#include "app/desktop/pause_menu.h"
 #include "app/desktop/window.h"
+#include "app/frontend/game_frame.h"
+#include "app/frontend/pause_menu.h"
 #include "app/game_types.h"
 #include "core/settings.h"
 #include "feedback/ui_controller.h"
@@ -29,14 +30,12 @@
 #include "platform/base/log.h"
 #include "platform/devices/devices.h"
 #include "platform/scene/engine.h"
-#include "platform/scene/reflection.h"
 #include "platform/scene/scene.h"
 #include "platform/store/sqlite_store.h"
 #include "platform/store/store.h"
 #include "platform/ui/input.h"
 #include "platform/ui/ui.h"
 #include "render/renderer.h"
-#include "render/ui_drawer.h"
 
 namespace tt::desktop {
 namespace {
@@ -91,30 +90,6 @@ int Fail(int code, const std::string& text) {
     return code;
 }
 
-// The vibration switch lives with the HUD when the level has one; the store
-// key is the same either way.
-bool VibrationOn(Engine& engine) {
-    return engine.store().GetInt("hapticsEnabled", 1) != 0;
-}
-
-SceneObject* FindComponentObject(const SceneObject& object, const char* typeName) {
-    if (!object.activeInHierarchy()) return nullptr;
-    if (object.GetComponentByTypeName(typeName)) return const_cast<SceneObject*>(&object);
-    for (auto& child : object.children())
-        if (SceneObject* found = FindComponentObject(*child, typeName)) return found;
-    return nullptr;
-}
-
-void ToggleVibration(Engine& engine) {
-    for (auto& root : engine.scene().roots()) {
-        if (SceneObject* panel = FindComponentObject(*root, "InGamePanel")) {
-            InvokeOperation(*panel, "InGamePanel", "OnClickVibrationBtn", {});
-            return;
-        }
-    }
-    engine.store().SetInt("hapticsEnabled", VibrationOn(engine) ? 0 : 1);
-}
-
 std::string DefaultLevelList() {
     return std::string(THUMBTOWN_ASSET_DIR) + "/levels/levels.json";
 }
@@ -156,6 +131,7 @@ public:
 
 private:
     void Draw(int width, int height);
+    void DrawOverlays(int width, int height);
     void PlayScript(int frame);
     bool Screenshot(const std::string& path);
     void HandlePause();
@@ -166,7 +142,7 @@ private:
     Window window_;
     render::Renderer renderer_;
     render::UiPainter painter_;
-    PauseMenu pause_;
+    frontend::PauseMenu pause_;
     DesktopInput input_;
     std::vector<ScriptEvent> script_;
     size_t scriptNext_ = 0;
@@ -179,15 +155,12 @@ private:
 };
 
 void App::Draw(int width, int height) {
-    renderer_.BeginFrame(width, height);
-    renderer_.DrawScene(engine_.scene(), render::FindCameraView(engine_.scene()),
-                        static_cast<float>(engine_.time().realtime()));
-    // Lay out again: what the frame changed since input shows now.
-    engine_.ui().UpdateLayout(engine_.scene(),
-                              {static_cast<float>(width), static_cast<float>(height)});
-    painter_.Begin(width, height, &renderer_.font());
-    render::DrawUiElements(engine_.ui(), renderer_, painter_);
-    pause_.Draw(painter_, Settings::instance.get(), VibrationOn(engine_));
+    frontend::DrawGameFrame(engine_, renderer_, painter_, pause_, width, height,
+                            [&](render::UiPainter&) { DrawOverlays(width, height); });
+}
+
+// The F3 frame-time overlay and the autopilot's activity, over the HUD.
+void App::DrawOverlays(int width, int height) {
     if (input_.overlayShown()) {
         const render::RenderStats& st = renderer_.stats();
         char text[256];
@@ -208,7 +181,6 @@ void App::Draw(int width, int height) {
         style.outline = 2;
         painter_.DrawText("bot: " + bot_->activity(), {8, 8}, style);
     }
-    renderer_.DrawUi(painter_);
 }
 
 void App::PlayScript(int frame) {
@@ -255,28 +227,9 @@ bool App::Screenshot(const std::string& path) {
 }
 
 void App::HandlePause() {
-    switch (input_.TakePauseAction()) {
-        case PauseAction::Resume:
-            pause_.Close();
-            break;
-        case PauseAction::Vibration:
-            ToggleVibration(engine_);
-            break;
-        case PauseAction::OpenSettings:
-            pause_.ShowSettings(true);
-            break;
-        case PauseAction::Back:
-            pause_.ShowSettings(false);
-            break;
-        case PauseAction::ChangeSetting:
-            if (Settings* settings = Settings::instance.get()) pause_.ApplyChange(*settings);
-            break;
-        case PauseAction::Quit:
-            std::printf("quit: chosen in the pause menu\n");
-            quit_ = true;
-            break;
-        case PauseAction::None:
-            break;
+    if (frontend::ApplyPauseAction(engine_, pause_, input_.TakePauseAction())) {
+        std::printf("quit: chosen in the pause menu\n");
+        quit_ = true;
     }
 }
 

@@ -5,14 +5,17 @@
 // menu, which then takes the pointer instead of the game.
 #pragma once
 
-#include "app/desktop/pause_menu.h"
 #include "app/desktop/window.h"
+#include "app/frontend/pause_menu.h"
 
 namespace tt {
 class Input;
 }
 
 namespace tt::desktop {
+
+using frontend::PauseAction;
+using frontend::PauseMenu;
 
 class DesktopInput : public WindowListener {
 public:

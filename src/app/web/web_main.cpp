@@ -18,14 +18,14 @@
 
 #include "app/bot/guide_follower.h"
 #include "app/bot/world_view.h"
-#include "app/desktop/pause_menu.h"
+#include "app/frontend/game_frame.h"
+#include "app/frontend/pause_menu.h"
 #include "app/game_types.h"
 #include "app/web/dynamic_resolution.h"
 #include "app/web/quality_tier.h"
 #include "app/web/saved_position.h"
 #include "app/web/touch_tracker.h"
 #include "core/settings.h"
-#include "feedback/in_game_panel.h"
 #include "feedback/ui_controller.h"
 #include "level/level_list.h"
 #include "level/registry.h"
@@ -39,7 +39,6 @@
 #include "player/player_chooser.h"
 #include "player/player_controller.h"
 #include "render/renderer.h"
-#include "render/ui_drawer.h"
 #include "render/ui_painter.h"
 
 // clang-format off
@@ -137,7 +136,6 @@ private:
     void SetPointer(PointerState p);
     void KeepPosition();
     void OpenPause();
-    void OnPauseAction(desktop::PauseAction action);
 
     static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* self);
     static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* self);
@@ -147,7 +145,7 @@ private:
     render::Renderer renderer_;
     render::UiPainter painter_;
     TouchTracker touch_;
-    desktop::PauseMenu pause_;
+    frontend::PauseMenu pause_;
     bool pausePressed_ = false;  // a press on the open menu, not yet released
     Vec2 lastPointer_;
     bot::WorldSight sight_;
@@ -237,7 +235,10 @@ void WebApp::SetPointer(PointerState p) {
     }
     // While the menu is open the game gets no touches; the menu acts on release.
     if (p.down && !pausePressed_) pause_.PointerDown(p.position, width_, height_);
-    if (!p.down && pausePressed_) OnPauseAction(pause_.PointerUp(p.position, width_, height_));
+    // A page has nothing to quit to: Quit (never shown) just closes the menu.
+    if (!p.down && pausePressed_ &&
+        frontend::ApplyPauseAction(engine_, pause_, pause_.PointerUp(p.position, width_, height_)))
+        pause_.Close();
     pausePressed_ = p.down;
 }
 
@@ -245,31 +246,6 @@ void WebApp::OpenPause() {
     engine_.input().SetPointer(lastPointer_, false);  // let go of the joystick first
     pausePressed_ = false;
     pause_.Open();
-}
-
-void WebApp::OnPauseAction(desktop::PauseAction action) {
-    using desktop::PauseAction;
-    switch (action) {
-        case PauseAction::Resume:
-        case PauseAction::Quit:
-            pause_.Close();
-            break;
-        case PauseAction::OpenSettings:
-            pause_.ShowSettings(true);
-            break;
-        case PauseAction::Back:
-            pause_.ShowSettings(false);
-            break;
-        case PauseAction::ChangeSetting:
-            if (Settings* settings = Settings::instance.get()) pause_.ApplyChange(*settings);
-            break;
-        case PauseAction::Vibration:
-            if (UIController* ui = UIController::instance.get())
-                if (InGamePanel* panel = ui->inGamePanel.get()) panel->OnClickVibrationBtn();
-            break;
-        case PauseAction::None:
-            break;
-    }
 }
 
 EM_BOOL WebApp::OnTouch(int type, const EmscriptenTouchEvent* e, void* data) {
@@ -433,16 +409,7 @@ bool WebApp::Start() {
 }
 
 void WebApp::Draw(int width, int height) {
-    renderer_.BeginFrame(width, height);
-    renderer_.DrawScene(engine_.scene(), render::FindCameraView(engine_.scene()),
-                        static_cast<float>(engine_.time().realtime()));
-    engine_.ui().UpdateLayout(engine_.scene(),
-                              {static_cast<float>(width), static_cast<float>(height)});
-    painter_.Begin(width, height, &renderer_.font());
-    render::DrawUiElements(engine_.ui(), renderer_, painter_);
-    pause_.Draw(painter_, Settings::instance.get(),
-                engine_.store().GetInt("hapticsEnabled", 1) != 0);
-    renderer_.DrawUi(painter_);
+    frontend::DrawGameFrame(engine_, renderer_, painter_, pause_, width, height);
 }
 
 // The game itself does not keep where the character stands; the page does,

@@ -9,7 +9,7 @@ namespace tt {
 class Settings;
 }
 
-namespace tt::desktop {
+namespace tt::frontend {
 
 enum class PauseAction { None, Resume, OpenSettings, Back, Quit, Vibration, ChangeSetting };
 
@@ -72,4 +72,4 @@ private:
     Hit changed_;
 };
 
-}  // namespace tt::desktop
+}  // namespace tt::frontend

@@ -1,4 +1,4 @@
-#include "app/desktop/pause_menu.h"
+#include "app/frontend/pause_menu.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "core/settings.h"
 
-namespace tt::desktop {
+namespace tt::frontend {
 namespace {
 
 float UnitOf(int width, int height) {
@@ -297,4 +297,4 @@ void PauseMenu::Draw(render::UiPainter& painter, const Settings* settings, bool 
     }
 }
 
-}  // namespace tt::desktop
+}  // namespace tt::frontend
