@@ -69,6 +69,23 @@ float LocalDistanceSq(Vec3 l, Vec3 h) {
     return (l - ClampToHalf(l, h)).SquaredLength();
 }
 
+// True when segment ab stays clearly further than `reach` from the box along
+// one of the box's axes: then it is further than that from the box itself.
+// Cheap, so it spares the search below for the many solids a mover only
+// comes near. The slack keeps every case that rounding could decide either
+// way (a mover resting exactly at its radius) for the search, which answers
+// as it always has.
+bool SegmentBeyondBox(const WorldShape& box, Vec3 a, Vec3 b, float reach) {
+    constexpr float kSlack = 1e-3f;
+    const Vec3 la = ToBoxLocal(box, a), lb = ToBoxLocal(box, b);
+    for (int i = 0; i < 3; ++i) {
+        const float lo = std::min(Get(la, i), Get(lb, i)), hi = std::max(Get(la, i), Get(lb, i));
+        const float h = Get(box.half, i) + reach + kSlack;
+        if (lo > h || hi < -h) return true;
+    }
+    return false;
+}
+
 // Nearest points of segment ab and a box; returns their squared distance. The
 // squared distance from a point moving along a line to a convex set is convex,
 // so a golden-section search finds its minimum.
@@ -212,6 +229,7 @@ bool Overlap(const WorldShape& a, const WorldShape& b, float margin) {
         float reach = b.radius + margin;
         if (b.kind == ShapeKind::Sphere)
             return LocalDistanceSq(ToBoxLocal(a, b.center), a.half) <= reach * reach;
+        if (SegmentBeyondBox(a, b.segmentA(), b.segmentB(), reach)) return false;
         Vec3 q, k;
         return ClosestSegmentBox(a, b.segmentA(), b.segmentB(), &q, &k) <= reach * reach;
     }
@@ -227,6 +245,7 @@ bool Penetration(const WorldShape& mover, const WorldShape& other, Vec3* normal,
     const Vec3 a = mover.segmentA(), b = mover.segmentB();
     const float r = mover.radius;
     if (other.kind == ShapeKind::Box) {
+        if (SegmentBeyondBox(other, a, b, r)) return false;
         Vec3 q, k;
         float d2 = ClosestSegmentBox(other, a, b, &q, &k);
         if (d2 >= r * r) return false;
