@@ -19,6 +19,7 @@
 #include "platform/scene/scene_object.h"
 #include "platform/store/sqlite_store.h"
 #include "player/player_controller.h"
+#include "support/save_dump.h"
 #include "support/test_folder.h"
 
 namespace tt {
@@ -39,6 +40,11 @@ TEST(ArrowBotTest, the_arrow_keeps_a_goal_from_the_tenant_choice_to_the_end_of_t
     auto engine = std::make_unique<Engine>();
     StoreOpenResult opened = OpenSqliteStore((dir / "save.sqlite").string());
     ASSERT_TRUE(opened.error.empty()) << opened.error;
+    // From the first house's furniture choice: the steps before it have points of their own.
+    ASSERT_GT(testsupport::LoadSaveDump(std::string(THUMBTOWN_SOURCE_DIR) +
+                                            "/tests/app/fixtures/first_house_furnishing.sql",
+                                        *opened.store),
+              50);
     engine->SetStore(std::move(opened.store));
     engine->SetLevelLoader(MakeLevelLoader(list));
     ASSERT_TRUE(engine->LoadLevelNow(kGameLevel));
@@ -79,7 +85,7 @@ TEST(ArrowBotTest, the_arrow_keeps_a_goal_from_the_tenant_choice_to_the_end_of_t
     ASSERT_GT(framesWatched, 0);
     // A goal is looked for every ten frames, and while a panel holds the
     // character there may be none for a moment; never for a stretch of play
-    // (the longest gap is a sixth of a second with this level).
+    // (the longest gap is a fifth of a second with this level).
     EXPECT_LT(longestGap, 2) << "no target from " << gapStart << " s";
     engine.reset();
     if (!::testing::Test::HasFailure()) fs::remove_all(dir);

@@ -5,9 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <regex>
 #include <string>
 
 #include "app/bot/autopilot.h"
@@ -20,6 +18,7 @@
 #include "player/player_controller.h"
 #include "sites/exchange_building.h"
 #include "support/game_levels.h"
+#include "support/save_dump.h"
 #include "support/test_folder.h"
 
 namespace tt {
@@ -29,33 +28,16 @@ namespace fs = std::filesystem;
 
 constexpr double kBound = 900;  // game seconds; both houses take about 200
 
-// Fills `store` from a dump of a save file's entries table.
-int LoadDump(const std::string& path, KeyValueStore& store) {
-    std::ifstream in(path);
-    const std::regex row(R"(INSERT INTO entries VALUES\('([^']*)','(int|float|text)',(.*)\);)");
-    int rows = 0;
-    for (std::string line; std::getline(in, line);) {
-        std::smatch m;
-        if (!std::regex_match(line, m, row)) continue;
-        const std::string key = m[1], kind = m[2], value = m[3];
-        if (kind == "int") store.SetInt(key, std::stoi(value));
-        if (kind == "float") store.SetFloat(key, std::stof(value));
-        if (kind == "text") store.SetString(key, value.substr(1, value.size() - 2));
-        ++rows;
-    }
-    return rows;
-}
-
 TEST(Island2BotTest, the_bot_crosses_earns_on_the_second_island_and_finishes_both_its_houses) {
     const fs::path dir = testsupport::FreshTestFolder("thumbtown_island2_bot");
     {
         Engine engine;
         StoreOpenResult opened = OpenSqliteStore((dir / "save.sqlite").string());
         ASSERT_TRUE(opened.error.empty()) << opened.error;
-        ASSERT_GT(
-            LoadDump(std::string(THUMBTOWN_SOURCE_DIR) + "/tests/app/fixtures/island2_open.sql",
-                     *opened.store),
-            100);
+        ASSERT_GT(testsupport::LoadSaveDump(
+                      std::string(THUMBTOWN_SOURCE_DIR) + "/tests/app/fixtures/island2_open.sql",
+                      *opened.store),
+                  100);
         engine.SetStore(std::move(opened.store));
         ASSERT_TRUE(testsupport::StartGameLevel(engine, 1));
 
