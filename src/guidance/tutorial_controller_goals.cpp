@@ -66,6 +66,13 @@ SceneObject* PadCalling(const std::vector<TriggerPoint*>& pads, const SceneObjec
     return nullptr;
 }
 
+// Every component of type T in the level, on hidden objects too; templates left out.
+template <class T>
+void InPlay(const Scene& scene, std::vector<T*>& out) {
+    for (Component* c : scene.ComponentsOfType<T>())
+        if (c && !c->object().isTemplate()) out.push_back(static_cast<T*>(c));
+}
+
 struct Nearest {
     Vec3 origin;
     SceneObject* best = nullptr;
@@ -85,6 +92,7 @@ struct Nearest {
 
 void TutorialController::SurveyGoals() {
     goalSurveyAge_ = 0;
+    // Hidden ones too: island 2 and the upper storeys come into play later.
     std::vector<Construction*> sites;
     std::vector<MoneyPile*> piles;
     std::vector<BuildingController*> plots;
@@ -92,16 +100,13 @@ void TutorialController::SurveyGoals() {
     std::vector<ResourceSpawnerController*> spawners;
     std::vector<FurnitureSpawnerController*> workshops;
     std::vector<TriggerPoint*> pads;
-    for (const auto& root : scene().roots()) {
-        // Hidden ones too: island 2 and the upper storeys come into play later.
-        root->GetComponentsInChildren(sites, true);
-        root->GetComponentsInChildren(piles, true);
-        root->GetComponentsInChildren(plots, true);
-        root->GetComponentsInChildren(exchanges, true);
-        root->GetComponentsInChildren(spawners, true);
-        root->GetComponentsInChildren(workshops, true);
-        root->GetComponentsInChildren(pads, true);
-    }
+    InPlay(scene(), sites);
+    InPlay(scene(), piles);
+    InPlay(scene(), plots);
+    InPlay(scene(), exchanges);
+    InPlay(scene(), spawners);
+    InPlay(scene(), workshops);
+    InPlay(scene(), pads);
     goalSites_.assign(sites.begin(), sites.end());
     goalPiles_.assign(piles.begin(), piles.end());
     goalPlots_.assign(plots.begin(), plots.end());
