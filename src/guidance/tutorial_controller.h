@@ -24,6 +24,7 @@ class ExchangeBuilding;
 class FurnitureSpawnerController;
 class MoneyPile;
 class ResourceSpawnerController;
+class TriggerPoint;
 
 class TutorialController : public ComponentOf<TutorialController> {
 public:
@@ -89,6 +90,7 @@ private:
     std::vector<Handle<ResourceSpawnerController>> goalSpawners_;
     std::vector<ExchangeGoal> goalExchanges_;
     std::vector<WorkshopGoal> goalWorkshops_;
+    std::vector<TriggerPoint*> goalPadScratch_;  // one survey's pads, storage kept
 };
 
 }  // namespace tt

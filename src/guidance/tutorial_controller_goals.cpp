@@ -66,13 +66,6 @@ SceneObject* PadCalling(const std::vector<TriggerPoint*>& pads, const SceneObjec
     return nullptr;
 }
 
-// Every component of type T in the level, on hidden objects too; templates left out.
-template <class T>
-void InPlay(const Scene& scene, std::vector<T*>& out) {
-    for (Component* c : scene.ComponentsOfType<T>())
-        if (c && !c->object().isTemplate()) out.push_back(static_cast<T*>(c));
-}
-
 struct Nearest {
     Vec3 origin;
     SceneObject* best = nullptr;
@@ -92,32 +85,30 @@ struct Nearest {
 
 void TutorialController::SurveyGoals() {
     goalSurveyAge_ = 0;
-    // Hidden ones too: island 2 and the upper storeys come into play later.
-    std::vector<Construction*> sites;
-    std::vector<MoneyPile*> piles;
-    std::vector<BuildingController*> plots;
-    std::vector<ExchangeBuilding*> exchanges;
-    std::vector<ResourceSpawnerController*> spawners;
-    std::vector<FurnitureSpawnerController*> workshops;
-    std::vector<TriggerPoint*> pads;
-    InPlay(scene(), sites);
-    InPlay(scene(), piles);
-    InPlay(scene(), plots);
-    InPlay(scene(), exchanges);
-    InPlay(scene(), spawners);
-    InPlay(scene(), workshops);
-    InPlay(scene(), pads);
-    goalSites_.assign(sites.begin(), sites.end());
-    goalPiles_.assign(piles.begin(), piles.end());
-    goalPlots_.assign(plots.begin(), plots.end());
-    goalSpawners_.assign(spawners.begin(), spawners.end());
+    // From the scene's lists by type, hidden ones too (island 2 and the upper
+    // storeys come into play later), into lists that keep their storage.
+    const Scene& s = scene();
+    goalSites_.clear();
+    s.ForEachInPlay<Construction>([&](Construction* c) { goalSites_.emplace_back(c); });
+    goalPiles_.clear();
+    s.ForEachInPlay<MoneyPile>([&](MoneyPile* c) { goalPiles_.emplace_back(c); });
+    goalPlots_.clear();
+    s.ForEachInPlay<BuildingController>([&](BuildingController* c) { goalPlots_.emplace_back(c); });
+    goalSpawners_.clear();
+    s.ForEachInPlay<ResourceSpawnerController>(
+        [&](ResourceSpawnerController* c) { goalSpawners_.emplace_back(c); });
+    std::vector<TriggerPoint*>& pads = goalPadScratch_;
+    pads.clear();
+    s.ForEachInPlay<TriggerPoint>([&](TriggerPoint* c) { pads.push_back(c); });
     goalExchanges_.clear();
-    for (ExchangeBuilding* exchange : exchanges)
+    s.ForEachInPlay<ExchangeBuilding>([&](ExchangeBuilding* exchange) {
         goalExchanges_.push_back({exchange, PadCalling(pads, exchange->object(), "StartExchanging"),
                                   PadCalling(pads, exchange->object(), "StartMoneyPickUp")});
+    });
     goalWorkshops_.clear();
-    for (FurnitureSpawnerController* workshop : workshops)
+    s.ForEachInPlay<FurnitureSpawnerController>([&](FurnitureSpawnerController* workshop) {
         goalWorkshops_.push_back({workshop, PadCalling(pads, workshop->object(), "ReceiveItem")});
+    });
 }
 
 SceneObject* TutorialController::NearestActionableGoal(const SceneObject& from) {

@@ -37,11 +37,9 @@ namespace tt::bot {
 // every object of the level.
 template <class T>
 void CollectAll(const Scene& scene, std::vector<T*>& out, bool hidden = true) {
-    for (Component* c : scene.ComponentsOfType<T>()) {
-        if (!c || c->object().isTemplate()) continue;
-        if (!hidden && !c->object().activeInHierarchy()) continue;
-        out.push_back(static_cast<T*>(c));
-    }
+    scene.ForEachInPlay<T>([&](T* c) {
+        if (hidden || c->object().activeInHierarchy()) out.push_back(c);
+    });
 }
 
 struct SpawnerSight {

@@ -93,6 +93,13 @@ public:
     const std::vector<Component*>& ComponentsOfType() const {
         return ComponentsOfSlot(T::kTypeSlot);
     }
+    // Calls f(T*) for each of those in play (not part of a template), hidden
+    // ones included, in the order they were made.
+    template <class T, class F>
+    void ForEachInPlay(F&& f) const {
+        for (Component* c : ComponentsOfType<T>())
+            if (c && !c->object().isTemplate()) f(static_cast<T*>(c));
+    }
     size_t objectCount() const;  // objects in the live hierarchy (templates excluded); walks it
     size_t componentCount() const { return componentCount_; }
     size_t recycledCount() const;  // destroyed objects, components and visuals kept for reuse
