@@ -3,19 +3,23 @@
 that each restart resumes where it was.
 
 Each round lets the autopilot play on the same save file and kills the runner
-(SIGKILL, not a clean exit) after a random stretch of real time. The save is
+(SIGKILL, not a clean exit) after a random stretch of game time, read from what
+it prints as it plays, so that the kills fall all over the game however fast
+the machine runs it (and never later than --longest real seconds). The save is
 then read, the game is started on it without input for a few frames, and every
 stored value must still be there with the same value, and the money and the
 tutorial step the game shows must be the stored ones. After the last kill the
 autopilot plays on from there to the end, which must finish the tutorial with
 every site built.
 
-  scripts/kill-restart.py [--kills 20] [--seed 1] [--no-finish] [--runner PATH]
+  scripts/kill-restart.py [--kills 20] [--seed 1] [--game-seconds 1300] [--no-finish] [--runner PATH]
 """
 import argparse
 import json
 import os
 import random
+import re
+import select
 import signal
 import subprocess
 import sys
@@ -52,11 +56,37 @@ def unwritten_keys(stored):
     return missing
 
 
+def play_for(runner, save, game_seconds, longest, rng):
+    """Lets the autopilot play until it has played `game_seconds` (or `longest`
+    real seconds have passed, or it ended), then kills it; its output."""
+    play = subprocess.Popen([runner, "--save", save, "--bot-seconds", "86400", "--bot-trace"],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    fd = play.stdout.fileno()
+    out, start, reached, ended = b"", time.time(), 0.0, False
+    while not ended and reached < game_seconds and time.time() - start < longest:
+        ready, _, _ = select.select([fd], [], [], 0.02)
+        if not ready:
+            continue
+        chunk = os.read(fd, 65536)
+        ended = not chunk
+        out += chunk
+        times = re.findall(rb"^(?:bot|trace): \[\s*([0-9.]+) s\]", out, re.M)
+        if times:
+            reached = float(times[-1])
+    time.sleep(rng.uniform(0, 0.03))  # a moment between two saves, not at a printed one
+    if play.poll() is None:
+        play.send_signal(signal.SIGKILL)
+    rest, _ = play.communicate()
+    return (out + rest).decode(errors="replace"), reached
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--kills", type=int, default=20)
     ap.add_argument("--seed", type=int, default=1)
-    ap.add_argument("--longest", type=float, default=1.5, help="real seconds of play at most per round")
+    ap.add_argument("--longest", type=float, default=5, help="real seconds of play at most per round")
+    ap.add_argument("--game-seconds", type=float, default=1300,
+                    help="game seconds the whole game takes the autopilot, over which the kills spread")
     ap.add_argument("--no-finish", action="store_true", help="skip the final play to the end")
     ap.add_argument("--runner", default=os.path.join(ROOT, "build/default/src/app/thumbtown-headless"))
     args = ap.parse_args()
@@ -65,12 +95,8 @@ def main():
     with tempfile.TemporaryDirectory(prefix="thumbtown_kill_") as folder:
         save = os.path.join(folder, "save.sqlite")
         for round_ in range(1, args.kills + 1):
-            play = subprocess.Popen([args.runner, "--save", save, "--bot-seconds", "86400"],
-                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-            wait = rng.uniform(0.05, args.longest)
-            time.sleep(wait)
-            play.send_signal(signal.SIGKILL)
-            out, _ = play.communicate()
+            wait = rng.uniform(1, 2 * args.game_seconds / args.kills)
+            out, played = play_for(args.runner, save, wait, args.longest, rng)
             milestones = [l for l in out.splitlines() if l.startswith("bot: [")]
             before = dump(args.runner, save)
             answers = run_commands(args.runner, save, [
@@ -91,8 +117,8 @@ def main():
             if "activeTutorialIndex" in before and step != before["activeTutorialIndex"]:
                 problems.append("tutorial step shown %r, stored %r" % (step, before["activeTutorialIndex"]))
             last = milestones[-1][5:] if milestones else "(no milestone yet)"
-            print("kill %2d after %.2f s real: %d keys, money %s, tutorial step %s; last: %s%s" % (
-                round_, wait, len(before), before.get("moneyCount", 0),
+            print("kill %2d after %6.1f s of play: %d keys, money %s, tutorial step %s; last: %s%s" % (
+                round_, played, len(before), before.get("moneyCount", 0),
                 before.get("activeTutorialIndex", 0), last,
                 "" if not problems else "\n   FAULT: " + "; ".join(problems)))
             sys.stdout.flush()

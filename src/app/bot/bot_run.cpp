@@ -62,6 +62,7 @@ GameSummary RunBot(Engine& engine, const BotRunOptions& options, std::FILE* out)
             const Vec3 p = pilot.lastView().player;
             std::fprintf(out, "trace: [%7.1f s] %s%s at (%.1f, %.1f, %.1f)\n", now - start,
                          still ? "still " : "", lastActivity.c_str(), p.x, p.y, p.z);
+            std::fflush(out);
         }
         engine.Step();
         // Done once nothing has been left to do for a while: a site just built
