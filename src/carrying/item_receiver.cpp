@@ -1,6 +1,8 @@
 #include "carrying/item_receiver.h"
 
 #include <algorithm>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "carrying/furniture_place_owner.h"
@@ -40,6 +42,20 @@ const std::string& OwnerName(const ItemReceiver& r) {
     return owner ? owner->name() : none;
 }
 
+// a1 + b1 == a2 + b2, without joining them.
+bool JoinedEqual(std::string_view a1, std::string_view b1, std::string_view a2,
+                 std::string_view b2) {
+    if (a1.size() + b1.size() != a2.size() + b2.size()) return false;
+    if (a1.size() > a2.size()) {
+        std::swap(a1, a2);
+        std::swap(b1, b2);
+    }
+    // Now a2 = a1 + some head of b1, and b2 the rest of b1.
+    const size_t head = a2.size() - a1.size();
+    return a2.substr(0, a1.size()) == a1 && a2.substr(a1.size()) == b1.substr(0, head) &&
+           b1.substr(head) == b2;
+}
+
 }  // namespace
 
 void ItemReceiver::Reflect(FieldVisitor& v) {
@@ -75,16 +91,17 @@ void ItemReceiver::Start() {
 // Places with the same name and house (a design and its restore copy) share
 // their key on purpose.
 void ItemReceiver::CheckKeyCollisions() const {
-    std::vector<ItemReceiver*> all;
-    for (const auto& root : scene().roots()) root->GetComponentsInChildren<ItemReceiver>(all, true);
-    const std::string key = saveKey();
-    for (const ItemReceiver* other : all) {
-        if (other == this || other->object().name() == object().name()) continue;
-        if (other->saveKey() != key) continue;
-        log::Warning("ItemReceiver on " + object().path() + ": its save key \"" + key +
+    // The keys are compared in their parts, so a place coming into play
+    // builds no strings unless two keys do meet.
+    const std::string_view name = object().name(), owner = OwnerName(*this);
+    scene().ForEachInPlay<ItemReceiver>([&](const ItemReceiver* other) {
+        const std::string_view otherName = other->object().name();
+        if (other == this || otherName == name) return;
+        if (!JoinedEqual(name, owner, otherName, OwnerName(*other))) return;
+        log::Warning("ItemReceiver on " + object().path() + ": its save key \"" + saveKey() +
                      "\" is also the key of " + other->object().path() + " (place name + house " +
                      "name meet); rename one of them, or the two places fill each other.");
-    }
+    });
 }
 
 void ItemReceiver::ReceiveItem() {

@@ -175,10 +175,13 @@ void BuildingController::ReportDataError(const SceneObject& where, std::string_v
 
 void BuildingController::Start() {
     ReportMissingReferences();
-    // One check for the whole level, made by the first plot to start.
-    std::vector<BuildingController*> plots;
-    for (const auto& root : scene().roots()) root->GetComponentsInChildren(plots, true);
-    if (!plots.empty() && plots.front() == this) ReportCollidingHouseKeys(scene());
+    // One check for the whole level, made by the first plot to start (at the
+    // level's load, as a plot that is hidden then starts later, in play).
+    bool firstToStart = true;
+    scene().ForEachInPlay<BuildingController>([&](const BuildingController* plot) {
+        if (plot != this && plot->started()) firstToStart = false;
+    });
+    if (firstToStart) ReportCollidingHouseKeys(scene());
     StartRoutine(StartUpRoutine());
 }
 

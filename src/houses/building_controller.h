@@ -179,6 +179,9 @@ private:
     bool tilesLoaded_ = false;     // the restore has run
     int rentBundlesInFlight_ = 0;  // collected bundles whose money is not yet in
     bool warnedNoPad_ = false;     // the rent area's missing pad has been reported
+    // The rent pile's key, made at its first save: a string each bundle would
+    // be heap traffic for every rent period of a long game.
+    mutable std::string rentPileKey_;
 };
 
 }  // namespace tt

@@ -44,7 +44,8 @@ int BuildingController::rentBundles() const {
 // Bundles on their way to the character count as waiting until their money
 // is in, so a run closed mid-flight finds them back on the stack.
 void BuildingController::SaveRentPile() const {
-    SaveSystemManager::SaveField(PlotKey(kRentBundlesWord),
+    if (rentPileKey_.empty()) rentPileKey_ = PlotKey(kRentBundlesWord);
+    SaveSystemManager::SaveField(rentPileKey_,
                                  static_cast<int32_t>(rentBundles() + rentBundlesInFlight_));
 }
 

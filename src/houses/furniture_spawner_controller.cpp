@@ -90,7 +90,8 @@ int FurnitureSpawnerController::moneyInFlight() const {
 
 void FurnitureSpawnerController::SavePaidUnits() const {
     const int64_t paid = static_cast<int64_t>(woodReceived) + (producing_ ? unitsPerBox() : 0);
-    SaveSystemManager::SaveField(saveKey(),
+    if (savedKey_.empty()) savedKey_ = saveKey();
+    SaveSystemManager::SaveField(savedKey_,
                                  static_cast<int32_t>(std::min<int64_t>(paid, INT32_MAX)));
 }
 

@@ -77,7 +77,8 @@ private:
     int BoxesHeld() const;  // on the output stack and in the cart
 
     mutable std::vector<Handle<SceneObject>> inFlight_;  // units on their way in
-    bool producing_ = false;  // a box's units are spent and the box is not out yet
+    mutable std::string savedKey_;  // saveKey(), made at the first save of the paid units
+    bool producing_ = false;        // a box's units are spent and the box is not out yet
 };
 
 }  // namespace tt

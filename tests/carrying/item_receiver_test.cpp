@@ -124,5 +124,21 @@ TEST_F(ItemReceiverTest, places_whose_joined_names_make_one_key_are_reported) {
     EXPECT_TRUE(HasWarning("Sofa1HouseisBuilt"));
 }
 
+TEST_F(ItemReceiverTest, places_whose_joined_names_only_look_alike_are_not_reported) {
+    // "SofaX" + "House" and "Sofa" + "YHouse" are as long and split alike,
+    // and differ in one letter; "Sofa1" + "House1" is longer.
+    Restart([this] {
+        PlacePoints();
+        SceneObject* other = scene().CreateObject("House1");
+        other->AddComponent<FakeHouse>();
+        MakePlace("Sofa1", *other);
+        SceneObject* third = scene().CreateObject("YHouse");
+        third->AddComponent<FakeHouse>();
+        MakePlace("Sofa", *third);
+        MakePlace("SofaX", house->object());
+    });
+    EXPECT_FALSE(HasWarning("isBuilt"));
+}
+
 }  // namespace
 }  // namespace tt
