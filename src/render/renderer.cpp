@@ -516,8 +516,10 @@ void Renderer::DrawScene(const Scene& scene, const CameraView& camera, float tim
         item.shadowKey = Impl::DrawKey(item.meshKey, detailed ? kDetailLevels - 1 : 0);
     }
     HollowCoveredDiscs(opaque, eye, pixelsPerMetreAtOne, camera.nearPlane, r.discs);
-    // Near to far inside each mesh run, so the depth test spares hidden pixels their shading.
+    // Near to far inside each mesh run, so the depth test spares hidden pixels
+    // their shading; the ground after everything else for the same reason.
     auto byKey = [](const DrawItem* a, const DrawItem* b) {
+        if (a->ground != b->ground) return b->ground;
         return a->drawKey != b->drawKey ? a->drawKey < b->drawKey : a->sortDepth < b->sortDepth;
     };
     auto byShadowKey = [](const DrawItem* a, const DrawItem* b) {

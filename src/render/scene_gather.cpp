@@ -95,6 +95,9 @@ void HollowCoveredDiscs(const std::vector<DrawItem*>& opaque, Vec3 eye, float pi
         const float depth = std::max(item->sortDepth, nearPlane);
         if (0.5f * sx * pixelsPerMetreAtOne / depth < 48.0f) continue;
         discs.push_back({item, 0.5f * sx, item->centre.y - 0.5f * sy, item->centre.y + 0.5f * sy});
+        // Flat ones are ground: drawn after what stands on them, the depth
+        // test spares the ground's pixels under it their shading.
+        item->ground = sy <= 0.1f * sx;
     }
     if (discs.size() < 2) return;
     for (const CoveredDisc& a : discs) {

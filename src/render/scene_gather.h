@@ -43,6 +43,7 @@ struct DrawItem {
     float sortDepth = 0;  // filled in by the renderer: distance along the view
     int drawKey = 0;      // filled in by the renderer: mesh and level of detail
     int shadowKey = 0;    // the same for the shadow map
+    bool ground = false;  // filled in by the renderer: a wide flat disc, drawn after the rest
 };
 
 // Draw keys are mesh keys with the level of detail in the low bits.
@@ -57,6 +58,7 @@ constexpr int DrawKeyOf(int meshKey, int detail) {
 // opaque, the narrower reaching from at or below that top to at or above it,
 // the camera above both) the draw key of a ring-topped cylinder: the camera
 // sees the narrower one wherever the hole is, so the picture stays the same.
+// Also marks the wide flat discs among them as ground (see DrawItem::ground).
 // `opaque` holds this frame's visible opaque items with draw keys and sort
 // depths set; `scratch` is reused between frames.
 struct CoveredDisc {

@@ -48,6 +48,19 @@ TEST(CoveredDiscs, an_island_stack_draws_only_the_rims_of_its_lower_discs) {
     EXPECT_EQ(Hollowed({kShallows, kBeach, kGrass}), (std::vector<bool>{true, true, false}));
 }
 
+TEST(CoveredDiscs, wide_flat_discs_are_ground_and_a_round_tower_is_not) {
+    const std::vector<Disc> discs{kBeach, kGrass, {{4, 3, 4}, {8, 6, 8}}};
+    std::vector<DrawItem> items;
+    for (const Disc& d : discs) items.push_back(CylinderItem(d));
+    std::vector<DrawItem*> opaque;
+    for (DrawItem& item : items) opaque.push_back(&item);
+    std::vector<CoveredDisc> scratch;
+    HollowCoveredDiscs(opaque, {0, 25, -20}, 600.0f, 0.3f, scratch);
+    EXPECT_TRUE(items[0].ground);
+    EXPECT_TRUE(items[1].ground);
+    EXPECT_FALSE(items[2].ground);
+}
+
 // Where a disc's middle might show, it keeps its whole top.
 TEST(CoveredDiscs, a_disc_keeps_its_whole_top_wherever_its_middle_could_show) {
     struct Case {
