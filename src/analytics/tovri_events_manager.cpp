@@ -1,6 +1,8 @@
 #include "analytics/tovri_events_manager.h"
 
+#include <charconv>
 #include <cmath>
+#include <string>
 
 #include "platform/base/log.h"
 #include "platform/devices/devices.h"
@@ -22,6 +24,11 @@ AnalyticsSdk* Analytics() {
 }
 void LogTagged(const std::string& text) {
     log::Info(std::string("[") + TovriEventsManager::kAnalyticsSdkName + "] - " + text);
+}
+void AppendNumber(std::string& out, int value) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
 }
 void LogEvents(const std::string& text) {
     log::Info("[Events] - " + text);
@@ -132,7 +139,10 @@ Routine TovriEventsManager::PlayTimeRoutine() {
     while (true) {
         co_await WaitRealSeconds(60);
         ++minutes;
-        if (AnalyticsSdk* a = Analytics()) a->Event("PlayTimeReached: " + std::to_string(minutes));
+        // Into a line kept from minute to minute: the event needs no new string.
+        minuteEvent_.assign("PlayTimeReached: ");
+        AppendNumber(minuteEvent_, minutes);
+        if (AnalyticsSdk* a = Analytics()) a->Event(minuteEvent_);
         LogTagged("PlayTimeReached Event Called! Result: " + std::to_string(minutes));
     }
 }

@@ -53,6 +53,7 @@ private:
     Routine PlayTimeRoutine();
 
     RoutineHandle playTimeClock_;
+    std::string minuteEvent_;  // the play-time event's name, kept for its storage
     int lastStartedStep_ = 0;  // the step a completion report belongs to
 };
 
