@@ -86,39 +86,57 @@ bool SegmentBeyondBox(const WorldShape& box, Vec3 a, Vec3 b, float reach) {
     return false;
 }
 
-// Nearest points of segment ab and a box; returns their squared distance. The
-// squared distance from a point moving along a line to a convex set is convex,
-// so a golden-section search finds its minimum.
+// Nearest points of segment ab and a box; returns their squared distance.
+// In the box's frame each coordinate's distance outside the box is linear in
+// the segment parameter t between the points where it crosses a face, so the
+// squared distance is a convex quadratic on each of at most seven pieces:
+// each piece's minimum is exact, and the least of them is the answer.
 float ClosestSegmentBox(const WorldShape& box, Vec3 a, Vec3 b, Vec3* onSegment, Vec3* onBox) {
-    Vec3 la = ToBoxLocal(box, a), lb = ToBoxLocal(box, b);
+    const Vec3 la = ToBoxLocal(box, a), lb = ToBoxLocal(box, b);
+    const Vec3 d = lb - la;
     auto f = [&](float t) { return LocalDistanceSq(Lerp(la, lb, t), box.half); };
-    float t = 0;
-    if ((lb - la).SquaredLength() > 1e-12f) {
-        constexpr float kInvPhi = 0.6180339887f;
-        float lo = 0, hi = 1;
-        float x1 = hi - kInvPhi * (hi - lo), x2 = lo + kInvPhi * (hi - lo);
-        float f1 = f(x1), f2 = f(x2);
-        for (int i = 0; i < 40; ++i) {
-            if (f1 <= f2) {
-                hi = x2;
-                x2 = x1;
-                f2 = f1;
-                x1 = hi - kInvPhi * (hi - lo);
-                f1 = f(x1);
-            } else {
-                lo = x1;
-                x1 = x2;
-                f1 = f2;
-                x2 = lo + kInvPhi * (hi - lo);
-                f2 = f(x2);
-            }
+    float cuts[8];
+    int n = 0;
+    cuts[n++] = 0;
+    for (int i = 0; i < 3; ++i) {
+        const float di = Get(d, i);
+        if (std::fabs(di) < 1e-12f) continue;
+        for (float face : {Get(box.half, i), -Get(box.half, i)}) {
+            const float t = (face - Get(la, i)) / di;
+            if (t > 0 && t < 1) cuts[n++] = t;
         }
-        t = 0.5f * (lo + hi);
-        if (f(0) <= f(t)) t = 0;
-        if (f(1) < f(t)) t = 1;
     }
-    Vec3 l = Lerp(la, lb, t);
-    Vec3 k = ClampToHalf(l, box.half);
+    cuts[n++] = 1;
+    for (int k = 1; k < n; ++k)  // at most eight: an insertion sort
+        for (int j = k; j > 0 && cuts[j - 1] > cuts[j]; --j) std::swap(cuts[j - 1], cuts[j]);
+    // Ends first, so a segment parallel to a face (the same distance all
+    // along) keeps its start.
+    float best = 0, bestF = f(0);
+    if (const float f1 = f(1); f1 < bestF) best = 1, bestF = f1;
+    for (int k = 0; k + 1 < n; ++k) {
+        const float t0 = cuts[k], t1 = cuts[k + 1];
+        if (t1 <= t0) continue;
+        const Vec3 mid = Lerp(la, lb, 0.5f * (t0 + t1));
+        float num = 0, den = 0;  // f(t) = sum over outside coordinates of (e_i + d_i t)^2
+        for (int i = 0; i < 3; ++i) {
+            const float h = Get(box.half, i), m = Get(mid, i);
+            if (m > h) {
+                num += (Get(la, i) - h) * Get(d, i);
+            } else if (m < -h) {
+                num += (Get(la, i) + h) * Get(d, i);
+            } else {
+                continue;
+            }
+            den += Get(d, i) * Get(d, i);
+        }
+        if (den <= 0) continue;  // flat, or inside the box: the ends and cuts decide
+        const float t = Clamp(-num / den, t0, t1);
+        if (const float ft = f(t); ft < bestF) best = t, bestF = ft;
+    }
+    for (int k = 1; k + 1 < n; ++k)
+        if (const float ft = f(cuts[k]); ft < bestF) best = cuts[k], bestF = ft;
+    const Vec3 l = Lerp(la, lb, best);
+    const Vec3 k = ClampToHalf(l, box.half);
     *onSegment = FromBoxLocal(box, l);
     *onBox = FromBoxLocal(box, k);
     return (l - k).SquaredLength();

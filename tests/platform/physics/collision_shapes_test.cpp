@@ -46,5 +46,41 @@ INSTANTIATE_TEST_SUITE_P(Gaps, CollisionShapesTest,
                                            NearBox{"sunk_in_turned", -0.1f, 63, true}),
                          [](const ::testing::TestParamInfo<NearBox>& p) { return p.param.name; });
 
+// Capsules whose nearest point to the box lies on an edge, with the distance
+// worked out by hand: along an edge, and slanting past one.
+struct PastEdge {
+    std::string name;
+    Vec3 from, to;   // the capsule's inner segment
+    float distance;  // from the segment to the box of half size 1 at the origin
+};
+
+class CollisionShapesEdgeTest : public ::testing::TestWithParam<PastEdge> {};
+
+TEST_P(CollisionShapesEdgeTest, a_capsule_past_an_edge_is_as_far_as_the_edge_is) {
+    const PastEdge& c = GetParam();
+    const WorldShape box = MakeBox({}, Quat::Identity(), {1, 1, 1});
+    const Vec3 middle = (c.from + c.to) * 0.5f;
+    const Vec3 axis = c.to - c.from;
+    for (float radius : {c.distance - 0.02f, c.distance + 0.02f}) {
+        const WorldShape capsule = MakeCapsule(middle, axis, radius, axis.Length() + 2 * radius);
+        const bool reaches = radius > c.distance;
+        EXPECT_EQ(Overlap(box, capsule), reaches) << "radius " << radius;
+        Vec3 normal;
+        float depth = 0;
+        EXPECT_EQ(Penetration(capsule, box, &normal, &depth), reaches) << "radius " << radius;
+        if (reaches) {
+            EXPECT_NEAR(depth, radius - c.distance, 1e-3f);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, CollisionShapesEdgeTest,
+    ::testing::Values(PastEdge{"along_an_edge", {2, 2, -1}, {2, 2, 1}, 1.41421356f},
+                      PastEdge{"slanting_past_an_edge", {3, 0, 0.5f}, {0, 3, 0.5f}, 0.70710678f},
+                      PastEdge{"slanting_past_a_corner", {3, 0, 3}, {0, 3, 3}, 2.12132034f},
+                      PastEdge{"ending_short_of_a_face", {0, 4, 0}, {0, 2.5f, 0}, 1.5f}),
+    [](const ::testing::TestParamInfo<PastEdge>& p) { return p.param.name; });
+
 }  // namespace
 }  // namespace tt
