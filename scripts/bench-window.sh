@@ -3,9 +3,12 @@
 # (bench/late_game.sql) played on two cores (taskset -c 2,3, LP_NUM_THREADS=2,
 # Mesa's software rasteriser under Xvfb), RUNS runs at each size, each run
 # printing its median and 95th percentile frame times; then the min / median
-# / max over the runs, the pass times and processor time of the median run,
-# the peak memory and what held it. The game level is opened directly, so the
-# splash screen's cheap frames are not among the timed ones.
+# / max over the runs, the processor time of the median run, the peak memory
+# and what held it; then one more run with --bench-passes for the time of
+# each render pass (timing the passes drains the pipeline after each, so
+# those frames are slower and are not among the frame figures). The game
+# level is opened directly, so the splash screen's cheap frames are not
+# among the timed ones.
 # Usage: scripts/bench-window.sh [build dir] [sizes...]   (default build/default,
 # 1280x720 390x844); RUNS (default 3), FRAMES (default 300), CORES (default 2,3)
 # and EXTRA (more options for the game, e.g. "--render-scale 0.75") from the
@@ -26,7 +29,7 @@ runs, frames, cores = int(os.environ["RUNS"]), os.environ["FRAMES"], os.environ[
 extra = os.environ["EXTRA"].split()
 dump = open(os.path.join(root, "bench/late_game.sql")).read()
 
-def once(size, scratch):
+def once(size, scratch, passes=False):
     save = os.path.join(scratch, "late.db")
     if os.path.exists(save):
         os.remove(save)
@@ -35,8 +38,7 @@ def once(size, scratch):
     db.close()
     cmd = ["/usr/bin/time", "-v", "taskset", "-c", cores, "xvfb-run", "-a", "-s",
            "-screen 0 1920x1080x24", game, "--level", os.path.join(root, "levels/game.json"), "--save", save, "--mute",
-           "--bench-frames",
-           frames, "--bench-passes", "--size", size] + extra
+           "--bench-frames", frames, "--size", size] + (["--bench-passes"] if passes else []) + extra
     env = dict(os.environ, LP_NUM_THREADS="2")
     p = subprocess.run(cmd, capture_output=True, text=True, env=env)
     out = p.stdout + p.stderr
@@ -60,8 +62,11 @@ with tempfile.TemporaryDirectory() as scratch:
         print(f"window late game {size}: median {min(med):.1f} / {statistics.median(med):.1f} / "
               f"{max(med):.1f} ms, p95 {p95[0]:.1f} / {statistics.median(p95):.1f} / {p95[-1]:.1f} ms "
               f"(min / median / max of {runs} runs of {frames} frames)")
-        print(f"  passes of the median run: {mid[2]}; processor time {mid[4]:.1f} ms a frame")
+        print(f"  processor time of the median run: {mid[4]:.1f} ms a frame (all threads)")
         print(f"  peak memory: {max(r[3] for r in results):.0f} MB")
         if mid[5]:
             print(f"  memory at the end of the median run: {mid[5]}")
+        timed = once(size, scratch, passes=True)
+        print(f"  passes (medians of a run with each pass timed, median frame {timed[0]:.1f} ms): "
+              f"{timed[2]}")
 PY

@@ -24,6 +24,7 @@ void ShadowCache::BeginFrame(const Mat4& lightViewProjection, int mapSize) {
     mapSize_ = mapSize;
     hash_ = Mix(14695981039346656037ull, light_, sizeof light_);
     hash_ = Mix(hash_, &mapSize_, sizeof mapSize_);
+    stillCount_ = 0;
     if (frame_ % kForgetAfter == 0) {
         for (auto it = tracks_.begin(); it != tracks_.end();)
             it = frame_ - it->second.lastSeen > kForgetAfter ? tracks_.erase(it) : std::next(it);
@@ -44,6 +45,7 @@ bool ShadowCache::Classify(const DrawItem& caster) {
     }
     t.lastSeen = frame_;
     if (t.stillFrames < kStillFrames) return false;
+    ++stillCount_;
     hash_ = Mix(hash_, &caster.source, sizeof caster.source);
     hash_ = Mix(hash_, &t.shadowKey, sizeof t.shadowKey);
     hash_ = Mix(hash_, t.model, sizeof t.model);
@@ -51,9 +53,9 @@ bool ShadowCache::Classify(const DrawItem& caster) {
 }
 
 ShadowCache::Plan ShadowCache::Finish() {
-    if (lightMoved_) {
-        // While the camera travels every frame's box differs: keeping a map
-        // would only add a copy.
+    if (lightMoved_ || stillCount_ == 0) {
+        // While the camera travels every frame's box differs, and with
+        // nothing still there is nothing to keep: a kept map would only add a copy.
         baked_ = false;
         return Plan::DrawAll;
     }

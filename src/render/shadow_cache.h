@@ -19,7 +19,7 @@ public:
     static constexpr int kStillFrames = 30;
 
     enum class Plan {
-        DrawAll,  // the light's box moved: draw every caster into the frame's map
+        DrawAll,  // the light's box moved, or nothing is still: every caster into the frame's map
         Bake,     // draw the still casters into the kept map, then the moving ones over a copy
         Reuse,    // the kept map is current: only the moving casters over a copy
     };
@@ -47,6 +47,7 @@ private:
     uint64_t bakedHash_ = 0;  // the same when the kept map was drawn
     bool baked_ = false;
     bool lightMoved_ = true;
+    int stillCount_ = 0;
     float light_[16] = {};
     int mapSize_ = 0;
 };

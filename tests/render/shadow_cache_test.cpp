@@ -90,6 +90,10 @@ TEST_F(ShadowCacheTest, the_kept_map_is_redrawn_when_what_it_shows_changes) {
          false,
          Plan::Reuse},  // it is not still yet
         {"the light's box moves", town, true, Plan::DrawAll},
+        {"every still caster moves",
+         {{0, {1, 0, 0}}, {1, {6, 0, 2}}, {2, {-2, 1, 4}}},
+         false,
+         Plan::DrawAll},  // nothing left to keep
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.change);
