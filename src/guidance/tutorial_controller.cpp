@@ -81,7 +81,7 @@ void TutorialController::Update() {
     }
     if (framesToGoalSearch_-- > 0 && indicator->target) return;
     framesToGoalSearch_ = 10;
-    indicator->target = NearestActionableGoal(indicator->object());
+    indicator->target = WayTo(NearestActionableGoal(indicator->object()), indicator->object());
 }
 
 void TutorialController::OnCompleteTutorialStep(int _index) {

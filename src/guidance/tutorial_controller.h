@@ -69,6 +69,8 @@ private:
     // a house plot; failing those, where to sell or gather. None when there is
     // nothing at all.
     SceneObject* NearestActionableGoal(const SceneObject& from);
+    // `goal`, or, seen from a storey of a block above it, that storey's jump-down pad.
+    SceneObject* WayTo(SceneObject* goal, const SceneObject& from) const;
     void SurveyGoals();  // the level's goal holders, looked up now and then, not every search
 
     struct ExchangeGoal {

@@ -3,6 +3,7 @@
 // site they can pay, money or rent to pick up, the next stage of a house plot
 // under way), and only when there is none of that, where to earn (selling
 // what is carried, or a stock to gather from).
+#include <cmath>
 #include <limits>
 
 #include "carrying/money_pile.h"
@@ -226,6 +227,19 @@ SceneObject* TutorialController::NearestActionableGoal(const SceneObject& from) 
                 exchange && Shown(&exchange->object()))
                 earn.Consider(e.deliveryPad.get());
     return earn.best;
+}
+
+SceneObject* TutorialController::WayTo(SceneObject* goal, const SceneObject& from) const {
+    if (!goal || from.position().y - goal->position().y <= kRaised) return goal;
+    // Down from a storey: its jump-down pad first, as the way up is the elevator's.
+    for (const auto& h : goalPlots_) {
+        const BuildingController* storey = h.get();
+        if (!storey || !storey->korpusi || !Shown(&storey->object())) continue;
+        SceneObject* pad = storey->jumpDownTrigger.get();
+        if (Shown(pad) && std::fabs(storey->object().position().y - from.position().y) < kRaised)
+            return pad;
+    }
+    return goal;
 }
 
 }  // namespace tt

@@ -1,7 +1,8 @@
 // The player's arrow on the default level while the tutorial has no point to
 // show (it waits at step 19 for the second island's crossing, whose point is
 // hidden until the block's second storey is finished): it points at the stage
-// of the first house plot the player can move on now, or at where to earn.
+// of the first house plot the player can move on now, or at where to earn;
+// from a storey up the block, at the storey's jump-down pad first.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -42,6 +43,38 @@ TEST_P(TutorialArrowGoalsTest, the_arrow_points_at_the_plot_stage_the_player_can
     ASSERT_NE(arrow->target.get(), nullptr) << "no target";
     EXPECT_EQ(arrow->target->path(), c.expected);
     EXPECT_EQ(log::CountAtLeast(LogLevel::Warning), 0u);
+}
+
+class TutorialArrowStoreyTest : public PlotLevelTest {};
+
+TEST_F(TutorialArrowStoreyTest,
+       from_a_storey_up_the_block_the_arrow_points_at_its_jump_down_pad_first) {
+    Open([&] {
+        store().SetInt("WorkshopconstructionHaveItems0", 145);
+        store().SetInt("moneyCount", 0);
+        store().SetInt("activeTutorialIndex", 19);
+        tutorial().activeTutorialIndex = 19;
+        // The second storey floored in wood and nothing carried: its next goal
+        // is a stock on the ground, as is the first house's dirt.
+        for (const char* stage : {"dirtDestroyed0", "floorBuilt0"})
+            store().SetInt(std::string("Block1Storey2") + stage, 1);
+        store().SetInt("dirtGoneBlock1Storey2", 9);
+        store().SetInt("Block1Storey2designChosenFloor", 1);
+    });
+    SceneObject* storey = Find("Block1/Block1Storey2");
+    ASSERT_NE(storey, nullptr);
+    storey->SetActive(true);
+    StepSeconds(1.5f);
+    const Indicator* arrow = player().tutorialIndicator.get();
+    ASSERT_NE(arrow, nullptr);
+    ASSERT_NE(arrow->target.get(), nullptr);
+    EXPECT_EQ(arrow->target->path(), "Block1Storey1") << "on the ground, the nearest goal";
+
+    playerObject().SetPosition(storey->position() + Vec3{1.0f, 0.1f, 0.5f});
+    StepSeconds(2.5f);  // a fresh look at the goals
+    ASSERT_GT(playerObject().position().y, 3.5f) << "the character is not on the storey";
+    ASSERT_NE(arrow->target.get(), nullptr);
+    EXPECT_EQ(arrow->target->path(), "Block1/Block1Storey2/JumpDownPad");
 }
 
 std::string CaseName(const ::testing::TestParamInfo<ArrowCase>& p) {
