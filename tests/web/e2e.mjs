@@ -57,10 +57,16 @@ try {
     await page.goto(server.url, {timeout: 90000});
 
     await check('the page loads and shows the character choice', async () => {
-        await waitFor(page, 'the character choice', inChoice, 45000);
+        const state = await waitFor(page, 'the character choice', inChoice, 45000);
         const notice = await page.locator('#fatal').isVisible();
         if (notice)
             throw new Error('the page shows: ' + (await page.locator('#fatal').textContent()));
+        // Software WebGL here: the lite picture, its HUD still at two pixels per CSS pixel.
+        const {tier, size} = state;
+        if (tier.name !== 'lite' || !/software/.test(tier.reason))
+            throw new Error(`the ${tier.name} picture (${tier.reason}) on "${tier.renderer}"`);
+        if (size[0] !== 780 || tier.renderScale > 0.5)
+            throw new Error(`a ${size[0]} pixel wide canvas with the scene at ${tier.renderScale}`);
     });
 
     await check('a tap on a character picks it and buzzes', async () => {

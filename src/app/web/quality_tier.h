@@ -19,6 +19,7 @@ struct TierLook {
     double maxPixelRatio = 2;       // canvas pixels per CSS pixel; the HUD is drawn at this
     double maxScenePixelRatio = 2;  // the 3D scene's pixels per CSS pixel, at most
     int shadowMapSize = 1024;
+    float shadowRadius = 26;  // metres around the camera's focus that get shadows
     int waterCells = 64;
 };
 

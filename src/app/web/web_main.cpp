@@ -168,10 +168,11 @@ private:
     std::vector<double> trialMs_;
     DynamicResolution dynamic_;
     bool dynamicOn_ = true;
-    std::optional<double> fixedScale_;       // ?renderscale=S: no dynamic resolution
-    std::optional<double> askedPixelRatio_;  // ?pixelratio=N
-    std::optional<int> askedShadowMap_;      // ?shadowmap=N
-    std::optional<int> askedSeaCells_;       // ?seacells=N
+    std::optional<double> fixedScale_;        // ?renderscale=S: no dynamic resolution
+    std::optional<double> askedPixelRatio_;   // ?pixelratio=N
+    std::optional<int> askedShadowMap_;       // ?shadowmap=N
+    std::optional<int> askedSeaCells_;        // ?seacells=N
+    std::optional<float> askedShadowRadius_;  // ?shadowradius=M
     int frames_ = 0;
 };
 
@@ -200,6 +201,7 @@ void WebApp::ApplyTier(Tier tier, std::string reason) {
     render::RenderSettings& look = renderer_.settings();
     look.shadowMapSize = askedShadowMap_.value_or(tier_.shadowMapSize);
     look.waterCells = askedSeaCells_.value_or(tier_.waterCells);
+    look.shadowRadius = askedShadowRadius_.value_or(tier_.shadowRadius);
     log::Info(std::string("Picture: ") + NameOf(tier) + " (" + tierReason_ + "); renderer \"" +
               rendererName_ + "\"");
     FitCanvas();
@@ -332,6 +334,7 @@ bool WebApp::Start() {
     dynamicOn_ = tt_page_query_number("dynres", 1) != 0;
     if (auto v = asked("shadowmap", 256, 4096)) askedShadowMap_ = static_cast<int>(*v);
     if (auto v = asked("seacells", 8, 64)) askedSeaCells_ = static_cast<int>(*v);
+    if (auto v = asked("shadowradius", 8, 60)) askedShadowRadius_ = static_cast<float>(*v);
 
     BrowserStoreOpen opened = OpenBrowserStore();
     if (!opened.error.empty()) log::Error("Save: " + opened.error);  // the page shows it too
@@ -493,7 +496,8 @@ std::string WebApp::StateJson() {
     const render::RenderSettings& look = renderer_.settings();
     out["tier"] = {{"name", NameOf(tier_.tier)},      {"reason", tierReason_},
                    {"renderer", rendererName_},       {"renderScale", look.renderScale},
-                   {"shadowMap", look.shadowMapSize}, {"seaCells", look.waterCells}};
+                   {"shadowMap", look.shadowMapSize}, {"shadowRadius", look.shadowRadius},
+                   {"seaCells", look.waterCells}};
     const render::RenderStats& drawn = renderer_.stats();
     out["drawn"] = {{"drawCalls", drawn.drawCalls},
                     {"visuals", drawn.instances},
@@ -501,6 +505,10 @@ std::string WebApp::StateJson() {
                     {"shadowCasters", drawn.shadowCasters},
                     {"shadowTriangles", drawn.shadowTriangles},
                     {"particles", drawn.particles}};
+    if (renderer_.settings().timePasses)
+        out["passMs"] = {{"gather", drawn.gatherMs},   {"shadowMap", drawn.shadowMs},
+                         {"opaque", drawn.opaqueMs},   {"sea", drawn.waterMs},
+                         {"blended", drawn.blendedMs}, {"hud", drawn.uiMs}};
     out["store"] = engine_.store().backendName();
     out["saved"] = engine_.store().IsWritten("");
     out["notSaving"] = engine_.store().NotSavingReason();
