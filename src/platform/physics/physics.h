@@ -107,6 +107,10 @@ public:
     void CollectSolids(const Aabb& bounds, int layerMask, const SceneObject& self,
                        std::vector<Solid>& out);
     void ReportHit(const Volume& mover, const Volume& other);  // a mover ran into `other`
+    // The volume's shape as last made, when it was made from this pose and the
+    // volume's present fields; null otherwise. Valid until the next step.
+    const WorldShape* ShapeMadeFrom(const Volume& v, Vec3 position, Quat rotation,
+                                    Vec3 scale) const;
 
 private:
     enum class ContactKind : uint8_t { Trigger, Collision };

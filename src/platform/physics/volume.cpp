@@ -23,7 +23,14 @@ Volume::~Volume() {
 
 WorldShape Volume::worldShape() const {
     const SceneObject& o = object();
-    return ShapeAt(o.position(), o.rotation(), o.lossyScale());
+    const Vec3 p = o.position();
+    const Quat q = o.rotation();
+    const Vec3 s = o.lossyScale();
+    // Most volumes stand still: the world's shape of the last step is this
+    // very shape while the pose and fields it was made from are unchanged.
+    if (world_)
+        if (const WorldShape* made = world_->ShapeMadeFrom(*this, p, q, s)) return *made;
+    return ShapeAt(p, q, s);
 }
 
 const std::string& Volume::tag() const {
