@@ -211,14 +211,14 @@ bool PhysicsWorld::Refresh(Record& r) {
     return true;
 }
 
-const WorldShape* PhysicsWorld::ShapeMadeFrom(const Volume& v, Vec3 position, Quat rotation,
-                                              Vec3 scale) const {
+const PhysicsWorld::Made* PhysicsWorld::MadeFrom(const Volume& v, Vec3 position, Quat rotation,
+                                                 Vec3 scale) const {
     const Record* r = RecordOf(v);
     if (!r || !r->placed || r->volume != &v) return nullptr;
     if (position != r->position || rotation != r->rotation || scale != r->scale ||
         v.center != r->center || v.sizeKey() != r->size)
         return nullptr;
-    return &r->shape;
+    return r;
 }
 
 void PhysicsWorld::Replace(Record& r, uint32_t slot) {

@@ -107,17 +107,19 @@ public:
     void CollectSolids(const Aabb& bounds, int layerMask, const SceneObject& self,
                        std::vector<Solid>& out);
     void ReportHit(const Volume& mover, const Volume& other);  // a mover ran into `other`
-    // The volume's shape as last made, when it was made from this pose and the
-    // volume's present fields; null otherwise. Valid until the next step.
-    const WorldShape* ShapeMadeFrom(const Volume& v, Vec3 position, Quat rotation,
-                                    Vec3 scale) const;
+    // The volume's shape and bounds as last made, when they were made from
+    // this pose and the volume's present fields; null otherwise. Valid until
+    // the next step.
+    struct Made {
+        WorldShape shape;
+        Aabb bounds;
+    };
+    const Made* MadeFrom(const Volume& v, Vec3 position, Quat rotation, Vec3 scale) const;
 
 private:
     enum class ContactKind : uint8_t { Trigger, Collision };
-    struct Record {
+    struct Record : Made {
         Volume* volume = nullptr;
-        WorldShape shape;
-        Aabb bounds;
         Vec3 position, scale, center, size;  // what the shape was made from
         Quat rotation;
         uint32_t denseIndex = 0;

@@ -29,8 +29,17 @@ WorldShape Volume::worldShape() const {
     // Most volumes stand still: the world's shape of the last step is this
     // very shape while the pose and fields it was made from are unchanged.
     if (world_)
-        if (const WorldShape* made = world_->ShapeMadeFrom(*this, p, q, s)) return *made;
+        if (const PhysicsWorld::Made* made = world_->MadeFrom(*this, p, q, s)) return made->shape;
     return ShapeAt(p, q, s);
+}
+
+Aabb Volume::bounds() const {
+    const SceneObject& o = object();
+    if (world_)
+        if (const PhysicsWorld::Made* made =
+                world_->MadeFrom(*this, o.position(), o.rotation(), o.lossyScale()))
+            return made->bounds;
+    return worldShape().Bounds();
 }
 
 const std::string& Volume::tag() const {

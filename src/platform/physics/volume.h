@@ -42,7 +42,7 @@ public:
 
     virtual ShapeKind shape() const = 0;
     WorldShape worldShape() const;  // where the volume is now, from its object's transform
-    Aabb bounds() const { return worldShape().Bounds(); }
+    Aabb bounds() const;            // of worldShape()
 
     const std::string& tag() const;  // its object's tag
     bool CompareTag(std::string_view tag) const;
