@@ -1,23 +1,27 @@
 // Heap allocations per frame of the default level in steady play: the
-// autopilot plays a first game; after a warm-up (the first game minute, or
-// 25 minutes, when the bot has built all four sites) every operator new of
-// the engine's step is counted for nine game minutes (allocs_per_frame; the
-// autopilot's own are apart, bot_allocs_per_frame). Goal: none per frame.
+// autopilot plays a first game; after a warm-up (the first game minute, 10
+// minutes with the block and the second island under way, or 25 minutes, when
+// the bot has built all four sites) every operator new of the engine's step
+// is counted for nine game minutes (allocs_per_frame; the autopilot's own are
+// apart, bot_allocs_per_frame). Goal: none per frame. The engine runs on a
+// phone's quiet devices (below): what a platform SDK does with a call is not
+// the game's step.
 //
 // Global operator new/delete are replaced in this program only. While the
 // frames are counted, each allocation's call stack is also kept (in a fixed
 // table, so recording allocates nothing), and the stacks seen most often are
 // printed after the run: where to look first when the figure is not zero.
 //
-// Measured on the build machines: minutes 1 to 10, 0.015 per frame, and
-// minutes 25 to 34, 0.0015 (from 2.6 and 1.4 before: the scene now builds new
-// objects and components in the storage of destroyed ones and of the copies
-// the level's templates reserve, routine frames come from a block pool, and
-// physics, animation events, tween completions and the UI reuse their lists).
-// What is left: a list reaching a length it never had (the UI's, the physics
-// grid's first visit of a cell), the upgrade panel's buttons copying their action lists when it
-// opens, the analytics line of each game minute, and the recording devices that stand in for a
-// phone's here (their list of calls grows to its bound). The autopilot adds 16 to 21 of its own.
+// Measured on the build machines: minutes 1, 10 and 25: 0.021, 0.45 and 0.030
+// per frame (from 0.28, - and 4.6: the physics grid hands emptied cells' lists
+// to new cells, components added in code and made objects reuse kept storage,
+// the scene keeps lists by type instead of tree walks that filled new vectors,
+// save keys are made once). What is left: the level's house-key check, once,
+// when the first plot comes into play (about 14 000 in that one frame at
+// minute 10); the upgrade panel making its buttons and copying their action
+// lists each time it opens; UI layout lists reaching a length they never had;
+// the objects of a growing world (money nobody collects yet) and the save
+// store's first write of a key (a tile laid); a log line each game minute.
 #include <benchmark/benchmark.h>
 #include <cxxabi.h>
 #include <execinfo.h>

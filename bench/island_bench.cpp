@@ -1,13 +1,19 @@
 // The default level headless with the autopilot playing: the cost of one
 // frame (the bot's look and input, then the engine's step) over the first ten
 // minutes of a first game, from the character choice to the upgrades and the
-// second site. Goal: a median under 100 microseconds per frame.
+// second site. Goal: a median of 10 microseconds at most, a 99th percentile
+// of 50 at most.
 //
 // Besides the mean per iteration, the counters give the median and the 99th
 // percentile of the single frames (microseconds).
 //
-// Measured on the build machines (Release, one core): median 39 us, mean 45 us,
-// 99th percentile about 110 us, with about 800 objects in the scene.
+// Measured on the build machines (Release, two cores of a loaded machine,
+// three runs): median 8.7-8.8 us, 99th percentile 26 us, with about 4500
+// objects; 87k instructions a frame in the engine's step and 27k in the
+// autopilot (callgrind). From 20-22 us and 220-365 us: tree searches with a
+// cast per component (the autopilot's surveys, the tutorial's goals), a
+// virtual Update and LateUpdate on every component, and a forty-step search
+// in every capsule-box test.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
