@@ -161,6 +161,23 @@ void PlayerMovement::FixGravity() {
     const float dt = engine().time().deltaTime();
     velocity.y += gravity * dt;
     if (characterController) characterController->Move(velocity * dt);
+    RecoverFromFall();
+}
+
+void PlayerMovement::RecoverFromFall() {
+    // Both checks: the feet sphere can still touch an edge the capsule has left.
+    if (isGrounded && characterController && characterController->isGrounded()) {
+        lastGroundPosition_ = object().position();
+        stoodOnGround_ = true;
+        return;
+    }
+    // A carrier placed in the air at start falls to the first ground it finds.
+    if (!stoodOnGround_) return;
+    if (object().position().y > lastGroundPosition_.y - fallRecoveryDepth) return;
+    log::Warning("PlayerMovement on " + object().path() +
+                 ": fell off the ground; put back where it last stood");
+    object().SetPosition(lastGroundPosition_);
+    velocity.y = 0;
 }
 
 Routine PlayerMovement::PlayerSpeedUp() {
@@ -197,6 +214,7 @@ void PlayerMovement::Reflect(FieldVisitor& v) {
     Field(v, "groundLayer", groundLayer);
     Field(v, "floorLayer", floorLayer);
     Field(v, "forwardChecker", forwardChecker);
+    Field(v, "fallRecoveryDepth", fallRecoveryDepth);
     Field(v, "canSpeedUp", canSpeedUp);
     Field(v, "moving", moving);
     Field(v, "animSpeed", animSpeed);

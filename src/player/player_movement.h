@@ -3,7 +3,9 @@
 // moves: relative to the main camera's view, stopped at the edge of walkable
 // ground by a forward probe box, with its own gravity, turning smoothly into
 // the direction of travel. The walking character speeds up after it has kept
-// moving for a while.
+// moving for a while. The probe looks only ahead, so a carrier turning at an
+// edge can still step off it sideways; one that has fallen far below where it
+// last stood is put back there rather than falling for good.
 #pragma once
 
 #include "platform/base/handle.h"
@@ -34,6 +36,7 @@ public:
     float gravity = -9.81f;              // vertical acceleration
     Vec3 velocity;                       // gravity velocity; only y changes
     bool isGrounded = false;             // the last ground check
+    float fallRecoveryDepth = 20;  // this far below the last ground spot, the carrier is put back
     Color forwardCheckerGizmoColor{1, 0, 0, 0.5f};  // how debug views draw the probe box
 
     void Start() override;
@@ -52,6 +55,10 @@ private:
     void Rotation();
     Routine PlayerSpeedUp();
     Routine PlayerSpeedDown();
+    void RecoverFromFall();
+
+    Vec3 lastGroundPosition_;  // where the ground check last found ground under the carrier
+    bool stoodOnGround_ = false;
 };
 
 }  // namespace tt

@@ -71,6 +71,22 @@ TEST_F(PlayerMovementTest, the_character_stops_at_the_edge_of_walkable_ground) {
     EXPECT_FLOAT_EQ(movement->animSpeed, 1);  // still reads the joystick
 }
 
+TEST_F(PlayerMovementTest, a_character_that_leaves_the_ground_is_put_back_where_it_last_stood) {
+    player->SetPosition({3, 0, 4});
+    engine.StepFrames(10);  // stands, so the spot is known
+    const Vec3 stood = player->position();
+    player->SetPosition({14, 0, 4});  // off the ground's side, as a sideways step at an edge
+    engine.StepFrames(60);
+    EXPECT_LT(player->position().y, -1.0f);  // falling: short falls are left alone
+    engine.StepFrames(180);
+    EXPECT_TRUE(HasWarning("fell off the ground"));
+    EXPECT_NEAR(player->position().x, stood.x, 1e-3f);
+    EXPECT_NEAR(player->position().z, stood.z, 1e-3f);
+    EXPECT_NEAR(player->position().y, stood.y, 0.1f);
+    engine.StepFrames(60);
+    EXPECT_TRUE(movement->isGrounded);  // and it stays there
+}
+
 TEST_F(PlayerMovementTest, a_movement_that_is_not_the_active_carrier_stays_put) {
     gc->activePlayerIndex = 1;
     Joystick({0, 1});
