@@ -64,6 +64,14 @@ bool OverlapsOtherThan(const SceneObject& self, bool box, Vec3 center, Vec3 half
 }  // namespace
 
 void PlayerMovement::Start() {
+    animations_ = object().GetComponent<CharacterAnimations>();
+    for (auto& c : object().components()) {
+        if (auto* car = dynamic_cast<CarAnimationSource*>(c.get())) {
+            carPart_ = c.get();
+            car_ = car;
+            break;
+        }
+    }
     // With no ground layer the probe never finds ground and the carrier would
     // stand still without a word.
     if (groundLayer == 0)
@@ -132,14 +140,9 @@ void PlayerMovement::Move() {
     if (m && playerIndex == 0) speed = m->playerMoveSpeed;
     if (m && playerIndex == 1) speed = m->carMoveSpeed;
     characterController->Move(direction * (speed * engine().time().deltaTime()));
-    if (auto* anim = object().GetComponent<CharacterAnimations>())
-        anim->StartMoveAnim(animSpeed, false);
-    for (auto& c : object().components()) {
-        if (auto* car = dynamic_cast<CarAnimationSource*>(c.get())) {
-            if (Animator* a = car->CarAnimator()) a->SetBool("Move", moving);
-            break;
-        }
-    }
+    if (CharacterAnimations* anim = animations_.get()) anim->StartMoveAnim(animSpeed, false);
+    if (carPart_)
+        if (Animator* a = car_->CarAnimator()) a->SetBool("Move", moving);
 }
 
 void PlayerMovement::Rotation() {

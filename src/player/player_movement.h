@@ -16,6 +16,8 @@
 
 namespace tt {
 
+class CarAnimationSource;
+class CharacterAnimations;
 class CharacterMover;
 
 class PlayerMovement : public ComponentOf<PlayerMovement> {
@@ -56,6 +58,12 @@ private:
     Routine PlayerSpeedUp();
     Routine PlayerSpeedDown();
     void RecoverFromFall();
+
+    // The carrier's own parts the movement drives, found once at start rather
+    // than searched for among its components every frame.
+    Handle<CharacterAnimations> animations_;
+    Handle<Component> carPart_;
+    CarAnimationSource* car_ = nullptr;  // carPart_ seen as the car; valid while carPart_ lives
 
     Vec3 lastGroundPosition_;  // where the ground check last found ground under the carrier
     bool stoodOnGround_ = false;
