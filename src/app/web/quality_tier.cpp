@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 namespace tt::web {
 namespace {
@@ -44,6 +45,17 @@ TierLook LookOf(Tier tier) {
         look.waterCells = 32;
     }
     return look;
+}
+
+std::optional<std::string> SlowFirstFrames(const std::vector<double>& frameMs) {
+    if (static_cast<int>(frameMs.size()) != kTrialFrames) return std::nullopt;
+    std::vector<double> sorted = frameMs;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    if (!(median > kTrialMaxMs)) return std::nullopt;
+    char why[96];
+    std::snprintf(why, sizeof why, "the full picture took %.0f ms a frame", median);
+    return std::string(why);
 }
 
 const char* NameOf(Tier tier) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tt::web {
 
@@ -34,6 +35,14 @@ bool IsSoftwareRenderer(std::string_view renderer);
 // is ignored, and `reason` says so.
 TierChoice ChooseTier(std::string_view renderer, std::optional<std::string_view> forced);
 TierLook LookOf(Tier tier);
+
+// A GPU's first frames after the start has settled, as many as tell: when
+// their median is slower than kTrialMaxMs, the full picture is too much for
+// it and SlowFirstFrames says why; none while there are fewer, or when they
+// are fast enough.
+inline constexpr int kTrialFrames = 60;
+inline constexpr double kTrialMaxMs = 28;
+std::optional<std::string> SlowFirstFrames(const std::vector<double>& frameMs);
 const char* NameOf(Tier tier);
 
 }  // namespace tt::web

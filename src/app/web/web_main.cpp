@@ -108,9 +108,7 @@ constexpr const char* kCanvas = "#canvas";
 constexpr const char* kFont = "/fonts/DejaVuSans-Bold.ttf";
 constexpr const char* kLevelList = "/levels/levels.json";
 // The frames after these tell whether the GPU keeps up with the full picture.
-constexpr int kSettleFrames = 30, kTrialFrames = 60;
-// A GPU whose first frames come slower than this gets the lite picture.
-constexpr double kTrialMaxMs = 28;
+constexpr int kSettleFrames = 30;
 
 // Text the page handed over with malloc.
 std::optional<std::string> TakePageText(char* text) {
@@ -214,16 +212,9 @@ void WebApp::WatchFrame(double intervalMs) {
     if (!tierForced_ && tier_.tier == Tier::Full &&
         static_cast<int>(trialMs_.size()) < kTrialFrames) {
         trialMs_.push_back(intervalMs);
-        if (static_cast<int>(trialMs_.size()) == kTrialFrames) {
-            std::vector<double> sorted = trialMs_;
-            std::sort(sorted.begin(), sorted.end());
-            const double median = sorted[sorted.size() / 2];
-            if (median > kTrialMaxMs) {
-                char why[96];
-                std::snprintf(why, sizeof why, "the full picture took %.0f ms a frame", median);
-                ApplyTier(Tier::Lite, why);
-                return;
-            }
+        if (std::optional<std::string> why = SlowFirstFrames(trialMs_)) {
+            ApplyTier(Tier::Lite, std::move(*why));
+            return;
         }
     }
     if (dynamicOn_ && !fixedScale_ && dynamic_.AddFrame(intervalMs)) FitCanvas();

@@ -48,5 +48,29 @@ TEST(QualityTier, the_lite_picture_is_lighter_in_every_part_but_keeps_the_hud_sh
     EXPECT_LT(lite.waterCells, full.waterCells);
 }
 
+TEST(QualityTier, a_gpu_whose_first_frames_run_slow_is_told_so_once_enough_have_run) {
+    struct Case {
+        const char* what;
+        std::vector<double> frames;
+        bool slow;
+    };
+    std::vector<double> mostlyFast(kTrialFrames, 16.7);
+    for (int i = 0; i < kTrialFrames / 3; ++i) mostlyFast[i * 3] = 200;  // a third hitch
+    const Case cases[] = {
+        {"on time", std::vector<double>(kTrialFrames, 16.7), false},
+        {"at 30 frames a second", std::vector<double>(kTrialFrames, 33.3), true},
+        {"too few yet", std::vector<double>(kTrialFrames - 1, 33.3), false},
+        {"fast but for hitches", mostlyFast, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<std::string> why = SlowFirstFrames(c.frames);
+        EXPECT_EQ(why.has_value(), c.slow);
+        if (why) {
+            EXPECT_NE(why->find("33 ms"), std::string::npos) << *why;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tt::web
