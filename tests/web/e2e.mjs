@@ -61,12 +61,11 @@ try {
         const notice = await page.locator('#fatal').isVisible();
         if (notice)
             throw new Error('the page shows: ' + (await page.locator('#fatal').textContent()));
-        // Software WebGL here: the lite picture, its HUD still at two pixels per CSS pixel.
+        // Software WebGL here: the lite picture, one canvas pixel per CSS pixel.
         const {tier, size} = state;
         if (tier.name !== 'lite' || !/software/.test(tier.reason))
             throw new Error(`the ${tier.name} picture (${tier.reason}) on "${tier.renderer}"`);
-        if (size[0] !== 780 || tier.renderScale > 0.5)
-            throw new Error(`a ${size[0]} pixel wide canvas with the scene at ${tier.renderScale}`);
+        if (size[0] !== 390) throw new Error(`a ${size[0]} pixel wide canvas`);
     });
 
     await check('a tap on a character picks it and buzzes', async () => {

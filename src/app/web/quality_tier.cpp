@@ -40,6 +40,7 @@ TierLook LookOf(Tier tier) {
     TierLook look;
     look.tier = tier;
     if (tier == Tier::Lite) {
+        look.maxPixelRatio = 1;
         look.maxScenePixelRatio = 1;
         look.shadowMapSize = 512;
         look.waterCells = 32;

@@ -1,9 +1,11 @@
 // What the page draws at, chosen when it starts. A phone's GPU draws the full
 // picture; a software rasteriser (the browser falls back to one where there is
-// no GPU, or its driver is blocked) spends its frame in the fragment and vertex
-// stages, so it gets a lighter picture of the same game: the 3D scene at one
-// pixel per CSS pixel (the HUD stays at the screen's own density), a smaller
-// shadow map and a coarser sea grid.
+// no GPU, or its driver is blocked) gets a lighter picture of the same game: a
+// canvas of one pixel per CSS pixel, a smaller shadow map and a coarser sea
+// grid. There every canvas pixel costs even where the scene is drawn smaller
+// (clearing, stretching the scene over it, handing it to the page), so a
+// HUD-sharp canvas of twice the density took half as long again as the whole
+// frame at one pixel per CSS pixel.
 #pragma once
 
 #include <optional>

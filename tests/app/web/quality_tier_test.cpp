@@ -40,9 +40,9 @@ TEST(QualityTier, the_address_can_ask_for_either_tier_and_an_unknown_name_is_sai
     EXPECT_NE(odd.reason.find("'ultra' is not full or lite"), std::string::npos) << odd.reason;
 }
 
-TEST(QualityTier, the_lite_picture_is_lighter_in_every_part_but_keeps_the_hud_sharp) {
+TEST(QualityTier, the_lite_picture_is_lighter_in_every_part) {
     const TierLook full = LookOf(Tier::Full), lite = LookOf(Tier::Lite);
-    EXPECT_EQ(lite.maxPixelRatio, full.maxPixelRatio);
+    EXPECT_LT(lite.maxPixelRatio, full.maxPixelRatio);
     EXPECT_LT(lite.maxScenePixelRatio, full.maxScenePixelRatio);
     EXPECT_LT(lite.shadowMapSize, full.shadowMapSize);
     EXPECT_LT(lite.waterCells, full.waterCells);
