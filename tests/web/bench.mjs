@@ -129,7 +129,8 @@ try {
         const median = (key) => quantile(parts.map((p) => p[key]), 0.5).toFixed(2);
         const settings = query.slice('?bench'.length).replace(/^&/, '') || 'the page\'s choice';
         console.log(
-            `bench frame time at 390x844 CSS px, ${size[0]}x${size[1]} pixels, ${settings}: ` +
+            `bench frame time at 390x844 CSS px, ${scale} device px per CSS px, ` +
+            `${size[0]}x${size[1]} canvas pixels, ${settings}: ` +
             `${tier.name} picture (${tier.reason}; scene scale ${tier.renderScale}, shadow map ` +
             `${tier.shadowMap}, sea grid ${tier.seaCells}), ${drawn.drawCalls} draw calls, ` +
             `${drawn.triangles} + ${drawn.shadowTriangles} shadow triangles: median ` +
