@@ -18,6 +18,7 @@
 #include "app/desktop/event_script.h"
 #include "app/desktop/frame_stats.h"
 #include "app/desktop/window.h"
+#include "app/frontend/dynamic_resolution.h"
 #include "app/frontend/game_frame.h"
 #include "app/frontend/pause_menu.h"
 #include "app/game_types.h"
@@ -151,6 +152,9 @@ private:
     bool quit_ = false;
     bool screenshotFailed_ = false;
     double lastFrameMs_ = 0;
+    // The same dynamic resolution as the browser page: decided on a window of
+    // frames, so the scene's target is not remade every frame.
+    DynamicResolution dynamic_{{.budgetMs = kFrameBudgetMs, .floor = kMinDynamicScale}};
     std::unique_ptr<bot::Autopilot> bot_;  // --bot: plays through the same inputs
 };
 
@@ -363,16 +367,8 @@ int App::Run() {
 
         const double ms = Milliseconds(Clock::now() - start);
         lastFrameMs_ = ms;
-        if (options_.dynamicResolution) {
-            // Dynamic resolution: step the scene's scale down quickly while frames
-            // run over a 60 Hz budget and back up slowly once they are well within.
-            float& scale = renderer_.settings().renderScale;
-            if (ms > kFrameBudgetMs * 1.1) {
-                scale = std::max(kMinDynamicScale, scale - 0.05f);
-            } else if (ms < kFrameBudgetMs * 0.75) {
-                scale = std::min(1.0f, scale + 0.01f);
-            }
-        }
+        if (options_.dynamicResolution && dynamic_.AddFrame(ms))
+            renderer_.settings().renderScale = dynamic_.scale();
         if (benchFrames > 0 && frame == kBenchWarmUpFrames) cpuAtStart = ProcessCpuMs();
         if (benchFrames > 0 && frame > kBenchWarmUpFrames) {
             frameMs.push_back(ms);

@@ -18,10 +18,10 @@
 
 #include "app/bot/guide_follower.h"
 #include "app/bot/world_view.h"
+#include "app/frontend/dynamic_resolution.h"
 #include "app/frontend/game_frame.h"
 #include "app/frontend/pause_menu.h"
 #include "app/game_types.h"
-#include "app/web/dynamic_resolution.h"
 #include "app/web/quality_tier.h"
 #include "app/web/saved_position.h"
 #include "app/web/touch_tracker.h"

@@ -1,11 +1,11 @@
-#include "app/web/dynamic_resolution.h"
+#include "app/frontend/dynamic_resolution.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
 
-namespace tt::web {
+namespace tt {
 namespace {
 
 constexpr double kBudget = 1000.0 / 60;
@@ -64,4 +64,4 @@ TEST(DynamicResolution,
 }
 
 }  // namespace
-}  // namespace tt::web
+}  // namespace tt

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-namespace tt::web {
+namespace tt {
 
 class DynamicResolution {
 public:
@@ -40,4 +40,4 @@ private:
     int upAfter_ = 0;
 };
 
-}  // namespace tt::web
+}  // namespace tt

@@ -1,8 +1,8 @@
-#include "app/web/dynamic_resolution.h"
+#include "app/frontend/dynamic_resolution.h"
 
 #include <algorithm>
 
-namespace tt::web {
+namespace tt {
 namespace {
 
 constexpr double kOver = 1.2;     // a window's median past budget x this is too slow
@@ -61,4 +61,4 @@ bool DynamicResolution::AddFrame(double ms) {
     return scale_ != before;
 }
 
-}  // namespace tt::web
+}  // namespace tt
