@@ -119,7 +119,8 @@ struct Renderer::Impl {
     std::map<int, GpuMesh> meshes;  // by draw key
     std::map<int, int> triangles;   // by draw key
     GpuMesh waterMesh;
-    int waterCells = 0;  // of waterMesh
+    int waterCells = 0;                                 // of waterMesh
+    std::vector<uint16_t> seaIndices, seaIndicesDrawn;  // this frame's and those in waterMesh
     GLuint shadowTexture = 0, shadowFramebuffer = 0;
     int shadowSize = 0;
     // The still casters' map, kept between frames (see ShadowCache).
@@ -342,6 +343,7 @@ bool Renderer::Load(Font font, std::string* error) {
             r.MeshFor(Impl::DrawKey(static_cast<int>(s), detail));
     r.waterCells = std::clamp(r.settings.waterCells, 8, 64);
     r.waterMesh = Upload(BuildGrid(r.waterCells), 0);
+    r.seaIndicesDrawn.clear();  // the grid's own indices are drawn over each frame
     lap(r.loadTimes.meshesMs);
 
     glGenTextures(1, &r.atlasTexture);
@@ -651,13 +653,25 @@ void Renderer::DrawScene(const Scene& scene, const CameraView& camera, float tim
         if (const int cells = std::clamp(s.waterCells, 8, 64); cells != r.waterCells) {
             Release(r.waterMesh);
             r.waterMesh = Upload(BuildGrid(cells), 0);
+            r.seaIndicesDrawn.clear();
             r.waterCells = cells;
+        }
+        const Vec3 centre{std::floor(eye.x), s.waterLevel, std::floor(eye.z)};
+        const float extent = camera.farPlane * 1.5f;
+        r.stats.seaCellsHidden =
+            UncoveredSeaCells(r.waterCells, centre, extent, eye, r.discs, r.seaIndices);
+        glBindVertexArray(r.waterMesh.vao);
+        if (r.seaIndices != r.seaIndicesDrawn) {
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(r.seaIndices.size() * sizeof(uint16_t)),
+                         r.seaIndices.data(), GL_DYNAMIC_DRAW);
+            r.seaIndicesDrawn = r.seaIndices;
         }
         r.water.Use();
         const ShaderProgram& w = r.water;
         glUniformMatrix4fv(w.Uniform("uViewProjection"), 1, GL_FALSE, r.viewProjection.m);
-        SetVec(w.Uniform("uCentre"), Vec3{std::floor(eye.x), s.waterLevel, std::floor(eye.z)});
-        glUniform1f(w.Uniform("uExtent"), camera.farPlane * 1.5f);
+        SetVec(w.Uniform("uCentre"), centre);
+        glUniform1f(w.Uniform("uExtent"), extent);
         SetVec(w.Uniform("uToLight"), toLight);
         SetColor(w.Uniform("uLightColor"), s.lightColor);
         SetVec(w.Uniform("uCameraPosition"), eye);
@@ -666,8 +680,8 @@ void Renderer::DrawScene(const Scene& scene, const CameraView& camera, float tim
         SetColor(w.Uniform("uFogColor"), s.fogColor);
         glUniform2f(w.Uniform("uFogRange"), s.fogStart, s.fogEnd);
         glUniform1f(w.Uniform("uTime"), timeSeconds);
-        glBindVertexArray(r.waterMesh.vao);
-        glDrawElements(GL_TRIANGLES, r.waterMesh.indexCount, GL_UNSIGNED_SHORT, nullptr);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.seaIndicesDrawn.size()),
+                       GL_UNSIGNED_SHORT, nullptr);
         ++r.stats.drawCalls;
     }
 

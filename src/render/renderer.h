@@ -57,6 +57,7 @@ struct RenderStats {
     int shadowCasters = 0;    // visuals drawn into the shadow map this frame
     int keptCasters = 0;      // still ones shown from the map kept between frames
     int triangles = 0;        // in the main pass
+    int seaCellsHidden = 0;   // of the sea's grid, left out for lying inside an island
     int shadowTriangles = 0;  // in the shadow map
     int particles = 0;        // particle discs drawn
     // Pass times in milliseconds, when RenderSettings::timePasses is on.

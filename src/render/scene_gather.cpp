@@ -121,6 +121,62 @@ void HollowCoveredDiscs(const std::vector<DrawItem*>& opaque, Vec3 eye, float pi
     }
 }
 
+int UncoveredSeaCells(int cells, Vec3 centre, float extent, Vec3 eye,
+                      const std::vector<CoveredDisc>& discs, std::vector<uint16_t>& indices) {
+    indices.clear();
+    struct Hider {
+        float x, z, inside2;
+    };
+    std::vector<Hider> hiders;
+    for (const CoveredDisc& d : discs) {
+        const Vec3 c = d.item->centre;
+        // The sea must cross the solid part; the camera must be outside it.
+        if (!(d.bottom < centre.y - 1e-3f && d.top > centre.y + 1e-3f)) continue;
+        const float dx = eye.x - c.x, dz = eye.z - c.z;
+        if (eye.y <= d.top && dx * dx + dz * dz <= d.radius * d.radius) continue;
+        // Inside the drawn polygon (its edges lie nearer the centre than its
+        // corners), with a margin for the vertex program's rounding.
+        const int segments = CircleSegments(d.item->drawKey % 4);
+        const float inside = 0.98f * std::cos(kPi / static_cast<float>(segments)) * d.radius;
+        hiders.push_back({c.x, c.z, inside * inside});
+    }
+    // Where the vertex program puts grid line i (the same formula).
+    std::vector<float> line(static_cast<size_t>(cells) + 1);
+    for (int i = 0; i <= cells; ++i) {
+        const float g = 2.0f * (static_cast<float>(i) / static_cast<float>(cells) - 0.5f);
+        line[static_cast<size_t>(i)] = (g < 0   ? -1.0f
+                                        : g > 0 ? 1.0f
+                                                : 0.0f) *
+                                       g * g * 0.5f * extent;
+    }
+    int left = 0;
+    for (int z = 0; z < cells; ++z)
+        for (int x = 0; x < cells; ++x) {
+            const float x0 = centre.x + line[x], x1 = centre.x + line[x + 1];
+            const float z0 = centre.z + line[z], z1 = centre.z + line[z + 1];
+            bool hidden = false;
+            for (const Hider& h : hiders) {
+                // The corner farthest from the centre decides, the disc being round.
+                const float fx = std::max(std::fabs(x0 - h.x), std::fabs(x1 - h.x));
+                const float fz = std::max(std::fabs(z0 - h.z), std::fabs(z1 - h.z));
+                if (fx * fx + fz * fz < h.inside2) {
+                    hidden = true;
+                    break;
+                }
+            }
+            if (hidden) {
+                ++left;
+                continue;
+            }
+            const auto a = static_cast<uint16_t>(z * (cells + 1) + x);
+            const auto b = static_cast<uint16_t>(a + 1);
+            const auto c = static_cast<uint16_t>(a + cells + 1);
+            const auto d = static_cast<uint16_t>(c + 1);
+            indices.insert(indices.end(), {a, b, d, a, d, c});
+        }
+    return left;
+}
+
 void GatherVisuals(const Scene& scene, std::vector<DrawItem>& out) {
     for (auto& root : scene.roots()) GatherObject(*root, out);
 }

@@ -68,6 +68,16 @@ struct CoveredDisc {
 void HollowCoveredDiscs(const std::vector<DrawItem*>& opaque, Vec3 eye, float pixelsPerMetreAtOne,
                         float nearPlane, std::vector<CoveredDisc>& scratch);
 
+// The sea grid (see BuildGrid: cells a side, its lines bunched up towards
+// the middle as the sea's vertex program places them) laid out `extent`
+// metres around `centre` at the water's height. Fills `indices` with the
+// triangles of the cells not wholly inside a disc that reaches from below the
+// water to above it: an opaque solid hides the sea inside it from a camera
+// outside it, and a software rasteriser still pays a depth test for every
+// hidden pixel. Returns the number of cells left out.
+int UncoveredSeaCells(int cells, Vec3 centre, float extent, Vec3 eye,
+                      const std::vector<CoveredDisc>& discs, std::vector<uint16_t>& indices);
+
 // Every visual of every object active in the hierarchy, in hierarchy order.
 void GatherVisuals(const Scene& scene, std::vector<DrawItem>& out);
 
