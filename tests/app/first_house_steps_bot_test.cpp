@@ -43,10 +43,7 @@ TEST_P(FirstHouseStepsBotTest, the_furniture_and_tenant_steps_come_in_order_on_t
         StoreOpenResult opened = OpenSqliteStore((dir / "save.sqlite").string());
         ASSERT_TRUE(opened.error.empty()) << opened.error;
         KeyValueStore& store = *opened.store;
-        store.SetInt("WorkshopconstructionHaveItems0", 145);
-        store.SetInt("BrickyardconstructionHaveItems0", 200);
-        store.SetInt("PlotsconstructionHaveItems0", 450);
-        store.SetInt("activeTutorialIndex", 1);
+        testsupport::SeedFirstSitesPaid(store);
         store.SetInt("moneyCount", 40);  // short of money: only the boxes the house needs
         engine.SetStore(std::move(opened.store));
         ASSERT_TRUE(testsupport::StartGameLevel(engine, 1));

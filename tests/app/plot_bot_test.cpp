@@ -2,25 +2,22 @@
 // plot's site and the brickyard are paid, it digs, chooses each design and
 // lays every tile with carried wood and bricks, and the tutorial follows.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/bot/autopilot.h"
-#include "app/game_types.h"
 #include "guidance/tutorial_controller.h"
 #include "houses/building_controller.h"
-#include "level/level_list.h"
-#include "level/level_loader.h"
-#include "level/registry.h"
 #include "platform/base/log.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "platform/store/sqlite_store.h"
 #include "platform/store/store.h"
+#include "support/game_levels.h"
+#include "support/test_folder.h"
 
 namespace tt {
 namespace {
@@ -30,30 +27,16 @@ namespace fs = std::filesystem;
 constexpr double kBound = 400;  // game seconds; the plot takes about 60 with the level's tuning
 
 TEST(PlotBotTest, the_bot_digs_chooses_every_design_and_lays_every_tile_of_the_first_plot) {
-    RegisterPlatformTypes();
-    RegisterGameTypes();
-    log::Clear();
-    const fs::path dir =
-        fs::temp_directory_path() / ("thumbtown_plot_bot_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = testsupport::FreshTestFolder("thumbtown_plot_bot");
     {
-        const std::string levels = std::string(THUMBTOWN_SOURCE_DIR) + "/levels";
-        const LevelList list = LoadLevelList(levels + "/levels.json");
-        ASSERT_TRUE(list.ok) << list.error;
         Engine engine;
         StoreOpenResult opened = OpenSqliteStore((dir / "save.sqlite").string());
         ASSERT_TRUE(opened.error.empty()) << opened.error;
         KeyValueStore& store = *opened.store;
-        // The first sites paid and the tutorial at the plot, as after the first minutes.
-        store.SetInt("WorkshopconstructionHaveItems0", 145);
-        store.SetInt("BrickyardconstructionHaveItems0", 200);
-        store.SetInt("PlotsconstructionHaveItems0", 450);
-        store.SetInt("activeTutorialIndex", 1);
+        testsupport::SeedFirstSitesPaid(store);
         store.SetInt("moneyCount", 60);
         engine.SetStore(std::move(opened.store));
-        engine.SetLevelLoader(MakeLevelLoader(list));
-        ASSERT_TRUE(engine.LoadLevelNow(1));
+        ASSERT_TRUE(testsupport::StartGameLevel(engine, 1));
 
         bot::Autopilot pilot(engine);
         const auto furnitureChosen = [&] {

@@ -12,6 +12,7 @@
 #include "level/registry.h"
 #include "platform/base/log.h"
 #include "platform/scene/engine.h"
+#include "platform/store/store.h"
 
 namespace tt::testsupport {
 
@@ -27,6 +28,15 @@ inline ::testing::AssertionResult StartGameLevel(Engine& engine, int index) {
     if (!engine.LoadLevelNow(index))
         return ::testing::AssertionFailure() << "level " << index << " did not load";
     return ::testing::AssertionSuccess();
+}
+
+// The default level's first three sites paid and the tutorial waiting at the
+// house plot, as after the first minutes of play.
+inline void SeedFirstSitesPaid(KeyValueStore& store) {
+    store.SetInt("WorkshopconstructionHaveItems0", 145);
+    store.SetInt("BrickyardconstructionHaveItems0", 200);
+    store.SetInt("PlotsconstructionHaveItems0", 450);
+    store.SetInt("activeTutorialIndex", 1);
 }
 
 }  // namespace tt::testsupport
