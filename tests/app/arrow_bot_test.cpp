@@ -8,17 +8,13 @@
 #include <string>
 
 #include "app/bot/autopilot.h"
-#include "app/game_types.h"
 #include "camera/indicator.h"
 #include "guidance/tutorial_controller.h"
-#include "level/level_list.h"
-#include "level/level_loader.h"
-#include "level/registry.h"
 #include "platform/base/log.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/scene_object.h"
-#include "platform/store/sqlite_store.h"
 #include "player/player_controller.h"
+#include "support/game_levels.h"
 #include "support/save_dump.h"
 #include "support/test_folder.h"
 
@@ -27,27 +23,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kLevels = std::string(THUMBTOWN_SOURCE_DIR) + "/levels";
-constexpr int kGameLevel = 1;
-
 TEST(ArrowBotTest, the_arrow_keeps_a_goal_from_the_tenant_choice_to_the_end_of_the_tutorial) {
-    RegisterPlatformTypes();
-    RegisterGameTypes();
-    log::Clear();
     const fs::path dir = testsupport::FreshTestFolder("thumbtown_arrow_bot");
-    const LevelList list = LoadLevelList(kLevels + "/levels.json");
-    ASSERT_TRUE(list.ok) << list.error;
     auto engine = std::make_unique<Engine>();
-    StoreOpenResult opened = OpenSqliteStore((dir / "save.sqlite").string());
-    ASSERT_TRUE(opened.error.empty()) << opened.error;
     // From the first house's furniture choice: the steps before it have points of their own.
-    ASSERT_GT(testsupport::LoadSaveDump(std::string(THUMBTOWN_SOURCE_DIR) +
-                                            "/tests/app/fixtures/first_house_furnishing.sql",
-                                        *opened.store),
-              50);
-    engine->SetStore(std::move(opened.store));
-    engine->SetLevelLoader(MakeLevelLoader(list));
-    ASSERT_TRUE(engine->LoadLevelNow(kGameLevel));
+    int rows = 0;
+    ASSERT_TRUE(
+        testsupport::StartGameOnSave(*engine, dir / "save.sqlite", [&](KeyValueStore& store) {
+            rows = testsupport::LoadSaveDump(std::string(THUMBTOWN_SOURCE_DIR) +
+                                                 "/tests/app/fixtures/first_house_furnishing.sql",
+                                             store);
+        }));
+    ASSERT_GT(rows, 50);
 
     bot::Autopilot pilot(*engine);
     double lastWithTarget = -1;

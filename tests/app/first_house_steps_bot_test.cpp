@@ -40,13 +40,11 @@ TEST_P(FirstHouseStepsBotTest, the_furniture_and_tenant_steps_come_in_order_on_t
     const fs::path dir = testsupport::FreshTestFolder("thumbtown_first_house_steps");
     {
         Engine engine;
-        StoreOpenResult opened = OpenSqliteStore((dir / "save.sqlite").string());
-        ASSERT_TRUE(opened.error.empty()) << opened.error;
-        KeyValueStore& store = *opened.store;
-        testsupport::SeedFirstSitesPaid(store);
-        store.SetInt("moneyCount", 40);  // short of money: only the boxes the house needs
-        engine.SetStore(std::move(opened.store));
-        ASSERT_TRUE(testsupport::StartGameLevel(engine, 1));
+        ASSERT_TRUE(
+            testsupport::StartGameOnSave(engine, dir / "save.sqlite", [](KeyValueStore& store) {
+                testsupport::SeedFirstSitesPaid(store);
+                store.SetInt("moneyCount", 40);  // short of money: only the boxes the house needs
+            }));
 
         bot::Autopilot pilot(engine, GetParam().options);
         const auto rented = [&] { return pilot.TimeOf("tutorial step 17") >= 0; };

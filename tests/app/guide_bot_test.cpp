@@ -7,27 +7,20 @@
 #include <string>
 
 #include "app/bot/autopilot.h"
-#include "app/game_types.h"
 #include "core/save_system_manager.h"
 #include "guidance/ceo.h"
-#include "level/level_list.h"
-#include "level/level_loader.h"
-#include "level/registry.h"
 #include "platform/base/log.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
-#include "platform/store/sqlite_store.h"
 #include "player/player_controller.h"
+#include "support/game_levels.h"
 #include "support/test_folder.h"
 
 namespace tt {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string kLevels = std::string(THUMBTOWN_SOURCE_DIR) + "/levels";
-constexpr int kGameLevel = 1;
 
 std::string Warnings() {
     std::string s;
@@ -38,14 +31,7 @@ std::string Warnings() {
 
 class GuideBotTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        RegisterPlatformTypes();
-        RegisterGameTypes();
-        log::Clear();
-        dir_ = testsupport::FreshTestFolder("thumbtown_guide_bot");
-        list_ = LoadLevelList(kLevels + "/levels.json");
-        ASSERT_TRUE(list_.ok) << list_.error;
-    }
+    void SetUp() override { dir_ = testsupport::FreshTestFolder("thumbtown_guide_bot"); }
     void TearDown() override {
         engine_.reset();
         if (!HasFailure()) fs::remove_all(dir_);
@@ -53,16 +39,11 @@ protected:
     void Start() {
         engine_.reset();
         engine_ = std::make_unique<Engine>();
-        StoreOpenResult opened = OpenSqliteStore((dir_ / "save.sqlite").string());
-        ASSERT_TRUE(opened.error.empty()) << opened.error;
-        engine_->SetStore(std::move(opened.store));
-        engine_->SetLevelLoader(MakeLevelLoader(list_));
-        ASSERT_TRUE(engine_->LoadLevelNow(kGameLevel)) << Warnings();
+        ASSERT_TRUE(testsupport::StartGameOnSave(*engine_, dir_ / "save.sqlite"));
     }
     CEO& guide() { return *engine_->scene().Find("Guide")->GetComponent<CEO>(); }
 
     fs::path dir_;
-    LevelList list_;
     std::unique_ptr<Engine> engine_;
 };
 

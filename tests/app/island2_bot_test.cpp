@@ -32,14 +32,14 @@ TEST(Island2BotTest, the_bot_crosses_earns_on_the_second_island_and_finishes_bot
     const fs::path dir = testsupport::FreshTestFolder("thumbtown_island2_bot");
     {
         Engine engine;
-        StoreOpenResult opened = OpenSqliteStore((dir / "save.sqlite").string());
-        ASSERT_TRUE(opened.error.empty()) << opened.error;
-        ASSERT_GT(testsupport::LoadSaveDump(
-                      std::string(THUMBTOWN_SOURCE_DIR) + "/tests/app/fixtures/island2_open.sql",
-                      *opened.store),
-                  100);
-        engine.SetStore(std::move(opened.store));
-        ASSERT_TRUE(testsupport::StartGameLevel(engine, 1));
+        int rows = 0;
+        ASSERT_TRUE(
+            testsupport::StartGameOnSave(engine, dir / "save.sqlite", [&](KeyValueStore& store) {
+                rows = testsupport::LoadSaveDump(
+                    std::string(THUMBTOWN_SOURCE_DIR) + "/tests/app/fixtures/island2_open.sql",
+                    store);
+            }));
+        ASSERT_GT(rows, 100);
 
         bot::Autopilot pilot(engine);
         const auto done = [&] {

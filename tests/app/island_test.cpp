@@ -23,6 +23,7 @@
 #include "platform/store/sqlite_store.h"
 #include "sites/construction.h"
 #include "sites/exchange_building.h"
+#include "support/game_levels.h"
 #include "support/test_folder.h"
 
 namespace tt {
@@ -31,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kLevels = std::string(THUMBTOWN_SOURCE_DIR) + "/levels";
-constexpr int kGameLevel = 1;
+
 constexpr double kFirstSiteBound = 240;     // game seconds; the tuning aims at about 120
 constexpr double kFirstUpgradeBound = 360;  // about 200 with the tuning of the level
 
@@ -99,11 +100,7 @@ protected:
     void Start() {
         engine_.reset();  // closes the previous store first
         engine_ = std::make_unique<Engine>();
-        StoreOpenResult opened = OpenSqliteStore((dir_ / "save.sqlite").string());
-        ASSERT_TRUE(opened.error.empty()) << opened.error;
-        engine_->SetStore(std::move(opened.store));
-        engine_->SetLevelLoader(MakeLevelLoader(list_));
-        ASSERT_TRUE(engine_->LoadLevelNow(kGameLevel)) << LogText(LogLevel::Warning);
+        ASSERT_TRUE(testsupport::StartGameOnSave(*engine_, dir_ / "save.sqlite"));
     }
 
     fs::path dir_;

@@ -30,13 +30,11 @@ TEST(PlotBotTest, the_bot_digs_chooses_every_design_and_lays_every_tile_of_the_f
     const fs::path dir = testsupport::FreshTestFolder("thumbtown_plot_bot");
     {
         Engine engine;
-        StoreOpenResult opened = OpenSqliteStore((dir / "save.sqlite").string());
-        ASSERT_TRUE(opened.error.empty()) << opened.error;
-        KeyValueStore& store = *opened.store;
-        testsupport::SeedFirstSitesPaid(store);
-        store.SetInt("moneyCount", 60);
-        engine.SetStore(std::move(opened.store));
-        ASSERT_TRUE(testsupport::StartGameLevel(engine, 1));
+        ASSERT_TRUE(
+            testsupport::StartGameOnSave(engine, dir / "save.sqlite", [](KeyValueStore& store) {
+                testsupport::SeedFirstSitesPaid(store);
+                store.SetInt("moneyCount", 60);
+            }));
 
         bot::Autopilot pilot(engine);
         const auto furnitureChosen = [&] {

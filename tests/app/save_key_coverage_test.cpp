@@ -76,10 +76,7 @@ TEST(SaveKeyCoverage, the_bots_whole_game_writes_every_row_of_the_key_table_but_
     std::vector<StoreEntry> entries;
     {
         Engine engine;
-        StoreOpenResult opened = OpenSqliteStore((dir / "save.sqlite").string());
-        ASSERT_TRUE(opened.error.empty()) << opened.error;
-        engine.SetStore(std::move(opened.store));
-        ASSERT_TRUE(testsupport::StartGameLevel(engine, 1));
+        ASSERT_TRUE(testsupport::StartGameOnSave(engine, dir / "save.sqlite"));
         bot::Autopilot pilot(engine);
         while (engine.time().time() < kBound && !pilot.finished()) {
             pilot.Tick();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "app/game_types.h"
@@ -12,6 +14,7 @@
 #include "level/registry.h"
 #include "platform/base/log.h"
 #include "platform/scene/engine.h"
+#include "platform/store/sqlite_store.h"
 #include "platform/store/store.h"
 
 namespace tt::testsupport {
@@ -25,9 +28,26 @@ inline ::testing::AssertionResult StartGameLevel(Engine& engine, int index) {
     const LevelList list = LoadLevelList(std::string(THUMBTOWN_SOURCE_DIR) + "/levels/levels.json");
     if (!list.ok) return ::testing::AssertionFailure() << "levels.json: " << list.error;
     engine.SetLevelLoader(MakeLevelLoader(list));
-    if (!engine.LoadLevelNow(index))
-        return ::testing::AssertionFailure() << "level " << index << " did not load";
+    if (!engine.LoadLevelNow(index)) {
+        auto failure = ::testing::AssertionFailure() << "level " << index << " did not load";
+        for (const LogLine& line : log::Lines())
+            if (line.level >= LogLevel::Warning) failure << "\n  " << line.text;
+        return failure;
+    }
     return ::testing::AssertionSuccess();
+}
+
+// Opens the SQLite save file at `save`, as a player's game does, lets `seed`
+// write to it first (a saved game to start from), and starts level `index`
+// on it. Starting again on the same file is a restart.
+inline ::testing::AssertionResult StartGameOnSave(
+    Engine& engine, const std::filesystem::path& save,
+    const std::function<void(KeyValueStore&)>& seed = {}, int index = 1) {
+    StoreOpenResult opened = OpenSqliteStore(save.string());
+    if (!opened.error.empty()) return ::testing::AssertionFailure() << save << ": " << opened.error;
+    if (seed) seed(*opened.store);
+    engine.SetStore(std::move(opened.store));
+    return StartGameLevel(engine, index);
 }
 
 // The default level's first three sites paid and the tutorial waiting at the
