@@ -9,25 +9,21 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "app/game_types.h"
 #include "camera/orbicam_controller.h"
 #include "core/game_controller.h"
 #include "core/save_system_manager.h"
 #include "guidance/ceo_task.h"
-#include "level/level_loader.h"
-#include "level/registry.h"
 #include "platform/base/log.h"
 #include "platform/physics/nav_agent.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
-#include "platform/store/sqlite_store.h"
 #include "platform/ui/input.h"
 #include "platform/ui/ui_elements.h"
 #include "player/player_as_nav_mesh_agent.h"
 #include "player/player_controller.h"
 #include "player/player_movement.h"
-#include "support/test_folder.h"
+#include "support/level_on_save.h"
 
 namespace tt {
 namespace {
@@ -43,35 +39,22 @@ const std::string kFixture =
 // task point after two reports, "Here" explains at the player's side after
 // one), the HUD's upgrade panel and the camera rig. Restart() opens the same
 // save in a new engine, as a player reopening the game.
-class GuideTest : public ::testing::Test {
+class GuideTest : public testsupport::LevelOnSaveTest {
 protected:
+    GuideTest() : LevelOnSaveTest("guide") {}
+
     void SetUp() override {
-        RegisterPlatformTypes();
-        RegisterGameTypes();
-        log::Clear();
-        dir_ = testsupport::FreshTestFolder("guide");
+        LevelOnSaveTest::SetUp();
         std::ifstream in(kFixture);
         level_ = Json::parse(in);
-    }
-    void TearDown() override {
-        engine_.reset();
-        fs::remove_all(dir_);
     }
 
     // A new engine on the save with the level (as edited in level_) loaded;
     // `before` runs between the load and the first frame, which starts everything.
     void Open(const std::function<void()>& before = {}) {
-        engine_.reset();
-        engine_ = std::make_unique<Engine>();
-        StoreOpenResult opened = OpenSqliteStore((dir_ / "save.sqlite").string());
-        ASSERT_TRUE(opened.error.empty()) << opened.error;
-        engine_->SetStore(std::move(opened.store));
         const fs::path file = dir_ / "level.json";
         std::ofstream(file) << level_.dump();
-        const LevelLoadResult r = LoadLevelFile(*engine_, file.string());
-        ASSERT_TRUE(r.ok) << r.error;
-        if (before) before();
-        engine_->Step();
+        OpenLevel(file.string(), before);
     }
     Json& Object(const std::string& name) {
         for (Json& o : level_["objects"])
@@ -83,11 +66,6 @@ protected:
         return Object("Tasks")["children"][index]["components"][0]["fields"];
     }
 
-    SceneObject* Find(const std::string& path) {
-        SceneObject* o = engine_->scene().Find(path);
-        EXPECT_NE(o, nullptr) << path;
-        return o;
-    }
     CEO& guide() { return *Find("Guide")->GetComponent<CEO>(); }
     SceneObject& guideObject() { return guide().object(); }
     PlayerController& player() { return *PlayerController::instance; }
@@ -97,17 +75,6 @@ protected:
     }
     int Saved(const std::string& key, int fallback = -99) {
         return SaveSystemManager::LoadField(key, static_cast<int32_t>(fallback));
-    }
-    template <class F>
-    bool StepUntil(F done, float seconds) {
-        for (float t = 0; t < seconds; t += engine_->fixedStep()) {
-            if (done()) return true;
-            engine_->Step();
-        }
-        return done();
-    }
-    void StepSeconds(float seconds) {
-        engine_->StepFrames(static_cast<int>(seconds / engine_->fixedStep() + 0.5f));
     }
     std::string Warnings() {
         std::string out;
@@ -126,9 +93,7 @@ protected:
         return (a - b).Length();
     }
 
-    fs::path dir_;
     Json level_;
-    std::unique_ptr<Engine> engine_;
 };
 
 TEST_F(GuideTest, a_task_runs_from_its_reports_to_the_reset_and_saves_its_index_and_counts) {

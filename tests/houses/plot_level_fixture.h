@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "app/game_types.h"
 #include "carrying/stacker.h"
 #include "core/game_manager.h"
 #include "guidance/tutorial_controller.h"
@@ -21,32 +20,28 @@
 #include "houses/design_btn.h"
 #include "houses/design_panel.h"
 #include "houses/tile.h"
-#include "level/level_loader.h"
-#include "level/registry.h"
 #include "platform/base/log.h"
 #include "platform/camera/camera_rig.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
-#include "platform/store/sqlite_store.h"
 #include "platform/store/store.h"
 #include "platform/ui/input.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_elements.h"
 #include "player/player_controller.h"
-#include "support/test_folder.h"
+#include "support/level_on_save.h"
 
 namespace tt {
 
-class PlotLevelTest : public ::testing::Test {
+class PlotLevelTest : public testsupport::LevelOnSaveTest {
 protected:
     static constexpr const char* kPlot = "Block1Storey1";
 
+    PlotLevelTest() : LevelOnSaveTest("plots") {}
+
     void SetUp() override {
-        RegisterPlatformTypes();
-        RegisterGameTypes();
-        log::Clear();
-        dir_ = testsupport::FreshTestFolder("plots");
+        LevelOnSaveTest::SetUp();
         Open([this] {
             // A character chosen and the plot site paid, as after the first minutes of play.
             store().SetInt("Character Chosen", 1);
@@ -55,37 +50,15 @@ protected:
             store().SetInt("moneyCount", 1000);
         });
     }
-    void TearDown() override {
-        engine_.reset();
-        std::filesystem::remove_all(dir_);
-    }
-
     // A new engine on the save file with the level loaded; `before` runs
     // between the load and the first frame.
     void Open(const std::function<void()>& before = {}) {
-        engine_.reset();
-        engine_ = std::make_unique<Engine>();
-        StoreOpenResult opened = OpenSqliteStore((dir_ / "save.sqlite").string());
-        ASSERT_TRUE(opened.error.empty()) << opened.error;
-        engine_->SetStore(std::move(opened.store));
-        const LevelLoadResult r =
-            LoadLevelFile(*engine_, std::string(THUMBTOWN_SOURCE_DIR) + "/levels/game.json");
-        ASSERT_TRUE(r.ok) << r.error;
-        if (before) before();
-        engine_->Step();
+        OpenLevel(std::string(THUMBTOWN_SOURCE_DIR) + "/levels/game.json", before);
         // The restore runs at the end of the plot's third frame.
         engine_->StepFrames(4);
     }
     void Restart() { Open(); }
 
-    Engine& engine() { return *engine_; }
-    Scene& scene() { return engine_->scene(); }
-    KeyValueStore& store() { return engine_->store(); }
-    SceneObject* Find(const std::string& path) {
-        SceneObject* o = scene().Find(path);
-        EXPECT_NE(o, nullptr) << path;
-        return o;
-    }
     BuildingController& plot() { return *Find(kPlot)->GetComponent<BuildingController>(); }
     PlayerController& player() { return *PlayerController::instance; }
     SceneObject& playerObject() { return player().object(); }
@@ -106,18 +79,6 @@ protected:
     }
     // World position of something in the plot.
     Vec3 At(const std::string& path) { return Find(std::string(kPlot) + "/" + path)->position(); }
-
-    void StepSeconds(float seconds) {
-        engine_->StepFrames(static_cast<int>(seconds / engine_->fixedStep() + 0.5f));
-    }
-    template <class F>
-    bool StepUntil(F done, float seconds) {
-        for (float t = 0; t < seconds; t += engine_->fixedStep()) {
-            if (done()) return true;
-            engine_->Step();
-        }
-        return done();
-    }
 
     // Walks the character to `target` with the joystick, the way the game
     // turns the stick through the camera; answers whether it got there.
@@ -281,9 +242,6 @@ protected:
             if (l.level >= LogLevel::Warning) s += l.text + "\n";
         return s;
     }
-
-    std::filesystem::path dir_;
-    std::unique_ptr<Engine> engine_;
 };
 
 }  // namespace tt

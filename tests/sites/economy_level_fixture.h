@@ -15,62 +15,36 @@
 #include <string>
 #include <vector>
 
-#include "app/game_types.h"
 #include "core/game_controller.h"
 #include "core/game_manager.h"
-#include "level/level_loader.h"
-#include "level/registry.h"
 #include "platform/base/log.h"
 #include "platform/devices/devices.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
-#include "platform/store/sqlite_store.h"
 #include "platform/store/store.h"
 #include "platform/ui/ui_elements.h"
 #include "player/player_controller.h"
-#include "support/test_folder.h"
+#include "support/level_on_save.h"
 
 namespace tt {
 
-class EconomyLevelTest : public ::testing::Test {
+class EconomyLevelTest : public testsupport::LevelOnSaveTest {
 protected:
+    EconomyLevelTest() : LevelOnSaveTest("economy") {}
+
     void SetUp() override {
-        RegisterPlatformTypes();
-        RegisterGameTypes();
-        log::Clear();
-        dir_ = testsupport::FreshTestFolder("economy");
+        LevelOnSaveTest::SetUp();
         Open();
-    }
-    void TearDown() override {
-        engine_.reset();
-        std::filesystem::remove_all(dir_);
     }
 
     // A new engine on the save file with the level loaded; `before` runs
     // between the load and the first frame (every Start runs in that frame).
     void Open(const std::function<void()>& before = {}) {
-        engine_.reset();  // only one running game may hold the save
-        engine_ = std::make_unique<Engine>();
-        StoreOpenResult opened = OpenSqliteStore((dir_ / "save.sqlite").string());
-        ASSERT_TRUE(opened.error.empty()) << opened.error;
-        engine_->SetStore(std::move(opened.store));
-        const LevelLoadResult r = LoadLevelFile(
-            *engine_, std::string(THUMBTOWN_SOURCE_DIR) + "/" + levelDir_ + levelFile_);
-        ASSERT_TRUE(r.ok) << r.error;
-        if (before) before();
-        engine_->Step();
+        OpenLevel(std::string(THUMBTOWN_SOURCE_DIR) + "/" + levelDir_ + levelFile_, before);
     }
     void Restart(const std::function<void()>& before = {}) { Open(before); }
 
-    Engine& engine() { return *engine_; }
-    Scene& scene() { return engine_->scene(); }
-    KeyValueStore& store() { return engine_->store(); }
-    SceneObject* Find(const std::string& path) {
-        SceneObject* o = scene().Find(path);
-        EXPECT_NE(o, nullptr) << path;
-        return o;
-    }
     template <class T>
     T* Get(const std::string& path) {
         SceneObject* o = Find(path);
@@ -92,19 +66,6 @@ protected:
         engine_->Step();
     }
     void StandAway() { Teleport({0, 0, -10}); }
-    void StepSeconds(float seconds) {
-        const int frames = static_cast<int>(seconds / engine_->fixedStep() + 0.5f);
-        engine_->StepFrames(frames);
-    }
-    // Steps frame by frame until `done` holds, at most `seconds`; answers whether it held.
-    template <class F>
-    bool StepUntil(F done, float seconds) {
-        for (float t = 0; t < seconds; t += engine_->fixedStep()) {
-            if (done()) return true;
-            engine_->Step();
-        }
-        return done();
-    }
 
     // Device calls as "device call name", for analytics, vibrations and particles.
     std::vector<std::string> DeviceCalls(const std::string& device) {
@@ -134,8 +95,6 @@ protected:
 
     std::string levelFile_ = "economy_level.json";    // under levelDir_
     std::string levelDir_ = "tests/sites/fixtures/";  // from the source folder
-    std::filesystem::path dir_;
-    std::unique_ptr<Engine> engine_;
 };
 
 }  // namespace tt
