@@ -166,6 +166,13 @@ bool Boring(const std::string& frame) {
     return false;
 }
 
+// How many stacks to print: 40, or ALLOC_STACKS from the environment.
+size_t StacksShown() {
+    const char* wanted = std::getenv("ALLOC_STACKS");
+    const int n = wanted ? std::atoi(wanted) : 0;
+    return n > 0 ? static_cast<size_t>(n) : 40;
+}
+
 void PrintSources(int frames) {
     Stack* sorted[kTable];
     size_t used = 0;
@@ -177,7 +184,7 @@ void PrintSources(int frames) {
                  "\nallocation sources in the game's step, most frequent first (per frame; the "
                  "first game frame "
                  "of each stack shown, then its callers):\n");
-    for (size_t i = 0; i < std::min<size_t>(used, 40); ++i) {
+    for (size_t i = 0; i < std::min<size_t>(used, StacksShown()); ++i) {
         const Stack& s = *sorted[i];
         char** symbols = backtrace_symbols(s.frames, s.depth);
         std::fprintf(stderr, "%6lld in %d frames, %8zu B:", s.count, frames, s.bytes);
@@ -262,6 +269,9 @@ void BM_AllocationsPerFrameWithBot(benchmark::State& state) {
     // of money nobody collects) needs new storage, which no pool can lend.
     state.counters["objects_before"] = static_cast<double>(objectsBefore);
     state.counters["objects"] = static_cast<double>(engine.scene().objectCount());
+    std::fprintf(stderr,
+                 "\nobjects in play: %zu when counting began, %zu at its end; %zu kept for reuse\n",
+                 objectsBefore, engine.scene().objectCount(), engine.scene().recycledCount());
     PrintSources(static_cast<int>(state.iterations()));
     if (gAllocs[kGame].load() > 0) {
         gFailed = true;

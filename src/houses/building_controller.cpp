@@ -9,7 +9,6 @@
 #include "core/save_system_manager.h"
 #include "guidance/tutorial_controller.h"
 #include "houses/design_panel.h"
-#include "houses/house_save_keys.h"
 #include "houses/tile.h"
 #include "platform/base/log.h"
 #include "platform/scene/engine.h"
@@ -175,13 +174,6 @@ void BuildingController::ReportDataError(const SceneObject& where, std::string_v
 
 void BuildingController::Start() {
     ReportMissingReferences();
-    // One check for the whole level, made by the first plot to start (at the
-    // level's load, as a plot that is hidden then starts later, in play).
-    bool firstToStart = true;
-    scene().ForEachInPlay<BuildingController>([&](const BuildingController* plot) {
-        if (plot != this && plot->started()) firstToStart = false;
-    });
-    if (firstToStart) ReportCollidingHouseKeys(scene());
     StartRoutine(StartUpRoutine());
 }
 

@@ -10,9 +10,11 @@
 #include "houses/design_btn.h"
 #include "houses/design_panel.h"
 #include "houses/furniture_spawner_controller.h"
+#include "houses/house_save_keys.h"
 #include "houses/korpus_controller.h"
 #include "houses/rent_area.h"
 #include "houses/tile.h"
+#include "level/level_loader.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/type_registration.h"
 
@@ -83,6 +85,9 @@ void RegisterHousesComponents() {
     RegisterHousePlots();
     RegisterWorkshop();
     RegisterTenantsAndBlocks();
+    // The whole level's plot and tile keys, once per load: hidden plots come
+    // into play much later, and the check is too large for a frame.
+    AddLevelCheck(&ReportCollidingHouseKeys);
 }
 
 }  // namespace tt

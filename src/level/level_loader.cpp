@@ -784,6 +784,19 @@ std::string ErrorPlace(const std::string& fileName, const std::string& pointer) 
 
 }  // namespace
 
+namespace {
+std::vector<LevelCheck>& LevelChecks() {
+    static std::vector<LevelCheck> checks;
+    return checks;
+}
+}  // namespace
+
+void AddLevelCheck(LevelCheck check) {
+    std::vector<LevelCheck>& checks = LevelChecks();
+    if (check && std::find(checks.begin(), checks.end(), check) == checks.end())
+        checks.push_back(check);
+}
+
 LevelLoadResult LoadLevelText(Engine& engine, std::string_view text, const std::string& fileName) {
     LevelLoadResult result;
     json doc;
@@ -809,6 +822,7 @@ LevelLoadResult LoadLevelText(Engine& engine, std::string_view text, const std::
     if (result.ok) {
         result.nextLevel = info.nextLevel;
         RememberLevel(scene, std::move(info));
+        for (LevelCheck check : LevelChecks()) check(scene);
     }
     scene.ResumeWaking();  // the level's Awakes, in hierarchy order
     return result;

@@ -12,6 +12,7 @@
 namespace tt {
 
 class Engine;
+class Scene;
 
 struct LevelLoadResult {
     bool ok = false;
@@ -24,6 +25,13 @@ struct LevelLoadResult {
 // error it flushes the scene's deferred destruction to take its objects out.
 LevelLoadResult LoadLevelFile(Engine& engine, const std::string& path);
 LevelLoadResult LoadLevelText(Engine& engine, std::string_view json, const std::string& fileName);
+
+// A check of a whole level's data that game code adds (two objects whose save
+// keys would meet, say). Each runs after every successful load, before the
+// level wakes, and reports through the log: what it costs falls on the load,
+// not on a frame of play. Adding the same check again changes nothing.
+using LevelCheck = void (*)(const Scene& scene);
+void AddLevelCheck(LevelCheck check);
 
 // What the last successful load into this engine's scene read; an empty name,
 // empty file and nextLevel -1 when nothing was loaded yet.

@@ -8,6 +8,7 @@
 #include "carrying/item_receiver.h"
 #include "core/game_controller.h"
 #include "houses/house_save_keys.h"
+#include "level/level_loader.h"
 #include "platform/tweens/tween.h"
 #include "player/player_movement.h"
 #include "plot_level_fixture.h"
@@ -165,6 +166,28 @@ TEST_F(PlotFaultsTest, joined_save_keys_that_meet_are_reported_and_the_default_l
     EXPECT_EQ(clashes[0].key, "A1House");
     EXPECT_NE(clashes[0].first.find("A1"), std::string::npos);
     EXPECT_NE(clashes[0].second.find("1House/A"), std::string::npos);
+}
+
+TEST_F(PlotFaultsTest, joined_save_keys_that_meet_are_reported_when_the_level_loads) {
+    // Both plots hidden: neither starts, yet the load has already said so.
+    Engine engine;
+    log::Clear();
+    const LevelLoadResult r = LoadLevelText(engine, R"({"name": "x", "objects": [
+        {"name": "House", "active": false,
+         "components": [{"type": "BuildingController"}],
+         "children": [{"name": "A1", "components": [
+             {"type": "Tile", "fields": {"ownerBuilding": "House"}}]}]},
+        {"name": "1House", "active": false,
+         "components": [{"type": "BuildingController"}],
+         "children": [{"name": "A", "components": [
+             {"type": "Tile", "fields": {"ownerBuilding": "1House"}}]}]}]})",
+                                            "clash.json");
+    ASSERT_TRUE(r.ok) << r.error;
+    size_t reported = 0;
+    for (const LogLine& line : log::Lines())
+        reported += line.level == LogLevel::Error &&
+                    line.text.find("save key \"A1House\"") != std::string::npos;
+    EXPECT_EQ(reported, 1u);
 }
 
 TEST_F(PlotFaultsTest, a_tutorial_step_whose_goal_already_holds_completes_as_it_becomes_active) {
