@@ -7,7 +7,9 @@
 #    the time to that frame: it includes the teardown). The level is named
 #    directly, so the splash level's second is not counted. The game's own
 #    --startup-times marks give the median of each stage beside it.
-# Usage: scripts/startup.sh [build dir]   (default build/soak-bench, built if missing)
+# Usage: scripts/startup.sh [build dir]   (default build/soak-bench, built if missing);
+# RUNS (default 20) and EXTRA (more options for the window, e.g. "--context egl")
+# from the environment.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/soak-bench}
@@ -18,10 +20,11 @@ targets=thumbtown-headless
 grep -q 'build src/app/thumbtown:' "$build/build.ninja" && targets="$targets thumbtown"
 # shellcheck disable=SC2086
 cmake --build "$build" --target $targets >/dev/null
-RUNS=${RUNS:-20} ROOT="$root" BUILD="$build" python3 - <<'PY'
+RUNS=${RUNS:-20} ROOT="$root" BUILD="$build" EXTRA=${EXTRA:-} python3 - <<'PY'
 import os, re, statistics, subprocess, sys, time
 
 root, build, runs = os.environ["ROOT"], os.environ["BUILD"], int(os.environ["RUNS"])
+extra = os.environ["EXTRA"].split()
 headless = os.path.join(build, "src/app/thumbtown-headless")
 window = os.path.join(build, "src/app/thumbtown")
 
@@ -42,12 +45,13 @@ def headless_once():
     p.wait()
     return took
 
+contexts = []  # the window's line naming how its GL context was made
 stages = {}  # stage name (indented when part of the one above) -> milliseconds of each run
 
 def window_once(display_env):
     start = time.perf_counter()
     run = subprocess.run([window, "--level", os.path.join(root, "levels/game.json"),
-                          "--memory-store", "--mute", "--frames", "1", "--startup-times"],
+                          "--memory-store", "--mute", "--frames", "1", "--startup-times"] + extra,
                          check=True, env=display_env, stdout=subprocess.PIPE,
                          stderr=subprocess.DEVNULL, text=True)
     took = time.perf_counter() - start
@@ -55,6 +59,8 @@ def window_once(display_env):
         m = re.match(r"startup: (\s*.*?)\s+([\d.]+) ms", line)
         if m:
             stages.setdefault(m.group(1), []).append(float(m.group(2)))
+        elif line.startswith("window: ") and line not in contexts:
+            contexts.append(line)
     return took
 
 def report(name, times):
@@ -78,6 +84,8 @@ if os.path.exists(window):
         stages.clear()
         report("window under Xvfb, start to exit after the first frame",
                [window_once(env) for _ in range(runs)])
+        for line in contexts:
+            print(f"  {line}")
         for name, ms in stages.items():
             print(f"  {name:36s} median {statistics.median(ms):6.1f} ms")
     finally:

@@ -369,6 +369,8 @@ TEST_F(WindowTest, bad_input_is_refused_with_what_and_where) {
         {"missing level", "--level nowhere.json --memory-store --frames 2", "nowhere.json"},
         {"bad size", "--size 12xlots --frames 2", "--size: '12xlots'"},
         {"screenshot without frames", "--screenshot x.png", "--screenshot needs --frames"},
+        {"unknown context", "--context vulkan --frames 2", "--context: 'vulkan'"},
+        {"frame log without a benchmark", "--frame-log f.csv --frames 2", "--frame-log needs"},
     };
     for (const Case& c : cases) {
         RunResult run = Run(c.arguments);
@@ -385,13 +387,58 @@ TEST_F(WindowTest, benchmark_prints_median_and_99th_percentile_frame_times) {
     EXPECT_NE(run.output.find(" ms, p99 "), std::string::npos) << run.output;
 }
 
+TEST_F(WindowTest, frame_log_holds_one_line_of_parts_per_timed_frame_adding_up_to_its_total) {
+    RunResult run =
+        Run("--demo-scene 200 --memory-store --mute --bench-frames 12 --size 320x240 "
+            "--frame-log frames.csv");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("bench slow frames (the slowest 5%, at "), std::string::npos)
+        << run.output;
+    std::ifstream log(InDir("frames.csv"));
+    std::string line;
+    ASSERT_TRUE(std::getline(log, line));
+    EXPECT_EQ(line, "frame,total_ms,events_ms,game_ms,draw_ms,finish_ms,present_ms,shadow_redrawn");
+    int frames = 0;
+    while (std::getline(log, line)) {
+        double v[7];
+        int shadow = -1;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf,%lf,%lf,%lf,%lf,%lf,%d", &v[0], &v[1], &v[2],
+                              &v[3], &v[4], &v[5], &v[6], &shadow),
+                  8)
+            << line;
+        EXPECT_EQ(v[0], ++frames);
+        // The parts leave out only the bookkeeping between them.
+        const double parts = v[2] + v[3] + v[4] + v[5] + v[6];
+        EXPECT_LE(parts, v[1] + 0.01) << line;
+        EXPECT_GE(parts, v[1] * 0.8 - 0.5) << line;
+    }
+    EXPECT_EQ(frames, 12);
+}
+
+TEST_F(WindowTest, each_context_api_opens_the_window_and_says_which_was_used) {
+    for (const std::string api : {"GLX", "EGL"}) {
+        const std::string option = api == "GLX" ? "glx" : "egl";
+        RunResult run =
+            Run("--demo-scene 20 --memory-store --mute --frames 2 --size 320x240 "
+                "--context " +
+                option);
+        ASSERT_EQ(run.exitCode, 0) << api << "\n" << run.output;
+        EXPECT_NE(run.output.find("window: OpenGL ES through " + api), std::string::npos)
+            << run.output;
+    }
+    // Left to choose, it takes the first that works.
+    RunResult run = Run("--demo-scene 20 --memory-store --mute --frames 2 --size 320x240");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("window: OpenGL ES through GLX"), std::string::npos) << run.output;
+}
+
 TEST_F(WindowTest, startup_times_name_every_stage_up_to_the_first_swap) {
     RunResult run =
         Run("--demo-scene 50 --memory-store --mute --frames 3 --size 320x240 "
             "--startup-times");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     size_t at = 0;
-    for (const char* stage : {"window and context", "font atlas", "renderer", "level",
+    for (const char* stage : {"window and context", "font atlas", "level", "renderer",
                               "first frame", "first swap", "main to last mark", "teardown"}) {
         at = run.output.find(std::string("startup: ") + stage, at);
         EXPECT_NE(at, std::string::npos) << stage << " missing or out of order\n" << run.output;

@@ -36,6 +36,7 @@
 #include "platform/store/store.h"
 #include "platform/ui/input.h"
 #include "platform/ui/ui.h"
+#include "render/gl.h"
 #include "render/renderer.h"
 
 namespace tt::desktop {
@@ -84,6 +85,12 @@ FontLoad LoadFirstFont() {
     }
     result.ms = Milliseconds(Clock::now() - start);
     return result;
+}
+
+// The driver's own name for what draws ("llvmpipe (LLVM 15.0.6, 256 bits)").
+std::string GlRendererName() {
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return name ? name : "renderer unnamed";
 }
 
 int Fail(int code, const std::string& text) {
@@ -275,19 +282,51 @@ int App::Run() {
     startup_.Mark("devices and store");
 
     const bool checking = options_.frames > 0 || options_.benchFrames > 0;
-    // The atlas is pure CPU work and the window system mostly waits or loads
-    // libraries, so the two overlap.
+    // The atlas and the level are CPU work that needs neither the window nor
+    // the GL context (the scene is plain data until the first frame draws it),
+    // while opening the window mostly loads the driver's libraries and waits
+    // on the X server: the three overlap. Nothing else touches the engine,
+    // the store or the log until the level is waited for.
     std::future<FontLoad> fontLoad = std::async(std::launch::async, LoadFirstFont);
+    struct LevelLoad {
+        std::string error;
+        double ms = 0;
+    };
+    std::future<LevelLoad> levelLoad = std::async(std::launch::async, [this] {
+        const Clock::time_point start = Clock::now();
+        LevelLoad result{LoadLevels(engine_, options_)};
+        result.ms = Milliseconds(Clock::now() - start);
+        return result;
+    });
+    // Every way out below waits for the level first: it works on the engine.
+    auto failAfterLevel = [&](int code, const std::string& text) {
+        if (levelLoad.valid()) levelLoad.wait();
+        return Fail(code, text);
+    };
+    const ContextApi api = options_.context == "glx"   ? ContextApi::Glx
+                           : options_.context == "egl" ? ContextApi::Egl
+                                                       : ContextApi::Auto;
     std::string error;
     if (!window_.Open(options_.width, options_.height, "Thumbtown", options_.vsync && !checking,
-                      &error))
-        return Fail(1, error);
+                      api, &error))
+        return failAfterLevel(1, error);
     startup_.Mark("window and context");
     startup_.Add("window system", window_.systemStartMs());
     window_.SetListener(&input_);
     FontLoad font = fontLoad.get();
     startup_.Mark("font atlas, waited for");
     startup_.Add("font atlas, beside the window", font.ms);
+    const LevelLoad level = levelLoad.get();
+    startup_.Mark("level, waited for");
+    startup_.Add("level, beside the window", level.ms);
+    // Printed after the level so the two threads never write the log at once.
+    const std::string contextLine =
+        "window: OpenGL ES through " + window_.contextApi() + " (" + GlRendererName() + ")" +
+        (window_.fallbackReason().empty() ? ""
+                                          : "; first choice failed: " + window_.fallbackReason());
+    log::Info(contextLine);
+    std::printf("%s\n", contextLine.c_str());
+    if (!level.error.empty()) return Fail(2, level.error);
     if (!font.font.IsLoaded()) return Fail(1, "the renderer did not start: " + font.error);
     if (!renderer_.Load(std::move(font.font), &error))
         return Fail(1, "the renderer did not start: " + error);
@@ -300,9 +339,6 @@ int App::Run() {
     renderer_.settings().timePasses = options_.benchPasses;
     renderer_.settings().renderScale = options_.renderScale;
 
-    if (std::string levelError = LoadLevels(engine_, options_); !levelError.empty())
-        return Fail(2, levelError);
-    startup_.Mark("level");
     if (options_.bot) {
         bot_ = std::make_unique<bot::Autopilot>(engine_);
         bot_->SetListener([](const bot::Milestone& m) {
@@ -312,14 +348,25 @@ int App::Run() {
     }
 
     bool firstFrame = true;
-    double firstDrawMs = 0;
-    engine_.SetRenderCallback([this, &firstFrame, &firstDrawMs] {
+    double drawMs = 0;  // of the frame being made
+    engine_.SetRenderCallback([this, &drawMs] {
         int w = 0, h = 0;
         window_.FramebufferSize(w, h);
         const Clock::time_point start = Clock::now();
         Draw(w, h);
-        if (firstFrame) firstDrawMs = Milliseconds(Clock::now() - start);
+        drawMs = Milliseconds(Clock::now() - start);
     });
+    // The frame log waits for the rasteriser before the swap, to tell its
+    // work from the copy to the screen; the frame's total stays about the same.
+    std::FILE* frameLog = nullptr;
+    if (!options_.frameLog.empty()) {
+        frameLog = std::fopen(options_.frameLog.c_str(), "w");
+        if (!frameLog) return Fail(2, options_.frameLog + ": cannot write the frame log");
+        std::fprintf(frameLog,
+                     "frame,total_ms,events_ms,game_ms,draw_ms,finish_ms,present_ms,"
+                     "shadow_redrawn\n");
+    }
+    std::vector<FrameParts> frameParts;
 
     const int benchFrames = options_.benchFrames;
     const int totalFrames = benchFrames > 0 ? benchFrames + kBenchWarmUpFrames : options_.frames;
@@ -342,6 +389,10 @@ int App::Run() {
         HandlePause();
         if (quit_) break;
 
+        FrameParts parts;
+        const Clock::time_point stepStart = Clock::now();
+        parts.events = Milliseconds(stepStart - start);
+        drawMs = 0;
         if (pause_.isOpen()) {
             Draw(w, h);  // the world holds still behind the menu
         } else {
@@ -351,15 +402,25 @@ int App::Run() {
             if (bot_) bot_->Tick();
             engine_.Step(realDelta);
         }
+        parts.draw = drawMs;
+        parts.game = Milliseconds(Clock::now() - stepStart) - drawMs;
         last = start;
         for (const std::string& path : pendingShots_) Screenshot(path);
         pendingShots_.clear();
         const bool lastFrame = totalFrames > 0 && frame >= totalFrames;
         if (lastFrame && !options_.screenshot.empty()) Screenshot(options_.screenshot);
         if (firstFrame) startup_.Mark("first frame");
+        Clock::time_point swapStart = Clock::now();
+        if (frameLog) {
+            glFinish();
+            const Clock::time_point finished = Clock::now();
+            parts.finish = Milliseconds(finished - swapStart);
+            swapStart = finished;
+        }
         window_.SwapBuffers();
+        parts.present = Milliseconds(Clock::now() - swapStart);
         if (firstFrame) {
-            startup_.Add("drawing", firstDrawMs);
+            startup_.Add("drawing", parts.draw);
             startup_.Mark("first swap");
             if (options_.startupTimes) std::fputs(startup_.Format().c_str(), stdout);
             firstFrame = false;
@@ -376,6 +437,16 @@ int App::Run() {
             const float pass[] = {st.gatherMs, st.shadowMs,  st.opaqueMs,
                                   st.waterMs,  st.blendedMs, st.uiMs};
             for (int k = 0; k < 6; ++k) passMs[k].push_back(pass[k]);
+            parts.total = ms;
+            // A frame that reuses the kept map draws only the moving casters,
+            // fewer than the kept ones in a town that mostly stands still; one
+            // that redraws it draws every caster, the kept ones among them.
+            parts.shadowRedrawn = st.shadowCasters > 0 && st.shadowCasters >= st.keptCasters;
+            frameParts.push_back(parts);
+            if (frameLog)
+                std::fprintf(frameLog, "%d,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%d\n",
+                             frame - kBenchWarmUpFrames, parts.total, parts.events, parts.game,
+                             parts.draw, parts.finish, parts.present, parts.shadowRedrawn ? 1 : 0);
         }
         if (lastFrame) break;
         ++framesRun;
@@ -418,6 +489,17 @@ int App::Run() {
             std::printf("bench render scale: %.2f at the end\n", renderer_.settings().renderScale);
         std::printf("bench cpu: %.2f ms of processor time per frame (all threads)\n",
                     s.frames > 0 ? (ProcessCpuMs() - cpuAtStart) / s.frames : 0.0);
+        {
+            std::printf("bench frame parts (median ms):");
+            for (int k = 0; k < kFramePartCount; ++k) {
+                std::vector<double> part;
+                for (const FrameParts& f : frameParts) part.push_back(FramePart(f, k));
+                std::printf(" %s %.2f", FramePartName(k), SummariseFrames(part).medianMs);
+            }
+            std::printf("%s\n", frameLog ? "" : " (finish is inside present: no --frame-log)");
+            std::printf("bench slow frames (the slowest 5%%, %s\n",
+                        FormatSlowFrames(FindSlowFrames(frameParts, 0.05)).c_str());
+        }
         if (options_.benchPasses) {
             const char* names[] = {"gather", "shadow map", "opaque", "sea", "blended", "ui"};
             std::printf("bench passes (median ms):");
@@ -436,6 +518,12 @@ int App::Run() {
                 gpu.streams / kMb);
         }
     }
+    bool frameLogFailed = false;
+    if (frameLog && std::fclose(frameLog) != 0) {
+        std::fprintf(stderr, "thumbtown: %s: the frame log could not be written whole\n",
+                     options_.frameLog.c_str());
+        frameLogFailed = true;
+    }
     const Clock::time_point teardown = Clock::now();
     engine_.SetRenderCallback(nullptr);
     engine_.scene().DestroyAll();
@@ -449,7 +537,7 @@ int App::Run() {
     if (options_.startupTimes)
         std::printf("startup: %-28s %7.1f ms\n", "teardown", Milliseconds(Clock::now() - teardown));
     std::fflush(stdout);
-    return screenshotFailed_ ? 1 : 0;
+    return screenshotFailed_ || frameLogFailed ? 1 : 0;
 }
 
 }  // namespace

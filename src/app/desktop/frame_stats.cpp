@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <numeric>
@@ -27,6 +28,87 @@ FrameSummary SummariseFrames(std::vector<double> frameMs) {
     s.meanFps = total > 0 ? 1000.0 * static_cast<double>(n) / total : 0;
     s.medianFps = s.medianMs > 0 ? 1000.0 / s.medianMs : 0;
     return s;
+}
+
+const char* FramePartName(int part) {
+    static const char* const kNames[kFramePartCount] = {"events", "game", "draw", "finish",
+                                                        "present"};
+    return part >= 0 && part < kFramePartCount ? kNames[part] : "?";
+}
+
+double FramePart(const FrameParts& f, int part) {
+    switch (part) {
+        case 0:
+            return f.events;
+        case 1:
+            return f.game;
+        case 2:
+            return f.draw;
+        case 3:
+            return f.finish;
+        case 4:
+            return f.present;
+    }
+    return 0;
+}
+
+SlowFrames FindSlowFrames(const std::vector<FrameParts>& frames, double share) {
+    SlowFrames slow;
+    slow.allFrames = static_cast<int>(frames.size());
+    if (frames.empty()) return slow;
+    std::vector<double> totals;
+    for (const FrameParts& f : frames) {
+        totals.push_back(f.total);
+        slow.shadowRedrawnAll += f.shadowRedrawn;
+    }
+    // The same nearest rank as the p95 of SummariseFrames, for share 0.05.
+    std::sort(totals.begin(), totals.end());
+    const auto rank =
+        static_cast<size_t>(std::ceil((1.0 - share) * static_cast<double>(totals.size())));
+    slow.thresholdMs = totals[std::clamp<size_t>(rank, 1, totals.size()) - 1];
+    double median[kFramePartCount];
+    for (int k = 0; k < kFramePartCount; ++k) {
+        std::vector<double> part;
+        for (const FrameParts& f : frames) part.push_back(FramePart(f, k));
+        median[k] = SummariseFrames(part).medianMs;
+    }
+    for (const FrameParts& f : frames) {
+        if (f.total < slow.thresholdMs) continue;
+        ++slow.frames;
+        slow.shadowRedrawn += f.shadowRedrawn;
+        int worst = 0;
+        for (int k = 0; k < kFramePartCount; ++k) {
+            const double over = FramePart(f, k) - median[k];
+            slow.overMedian[k] += over;
+            if (over > FramePart(f, worst) - median[worst]) worst = k;
+        }
+        ++slow.causedBy[worst];
+    }
+    for (double& over : slow.overMedian) over /= std::max(slow.frames, 1);
+    return slow;
+}
+
+std::string FormatSlowFrames(const SlowFrames& slow) {
+    std::string out;
+    char text[160];
+    std::snprintf(text, sizeof text, "at %.2f ms or more): %d of %d; over the median by",
+                  slow.thresholdMs, slow.frames, slow.allFrames);
+    out += text;
+    for (int k = 0; k < kFramePartCount; ++k) {
+        std::snprintf(text, sizeof text, "%s %s %+.2f", k ? "," : "", FramePartName(k),
+                      slow.overMedian[k]);
+        out += text;
+    }
+    out += " ms; slowed most by";
+    for (int k = 0; k < kFramePartCount; ++k) {
+        std::snprintf(text, sizeof text, "%s %s %d", k ? "," : "", FramePartName(k),
+                      slow.causedBy[k]);
+        out += text;
+    }
+    std::snprintf(text, sizeof text, "; shadow map redrawn in %d of them (in %d of all)",
+                  slow.shadowRedrawn, slow.shadowRedrawnAll);
+    out += text;
+    return out;
 }
 
 MemoryBreakdown ParseSmaps(const std::string& smaps) {

@@ -18,6 +18,38 @@ struct FrameSummary {
 
 FrameSummary SummariseFrames(std::vector<double> frameMs);
 
+// Where one frame's wall time went, in milliseconds. With a software
+// rasteriser the drawing calls only queue work for its threads; "finish"
+// waits for them to end the frame and "present" hands it to the window
+// system (the copy to the X server).
+struct FrameParts {
+    double events = 0;   // window events, the script, the gamepad, the pause menu
+    double game = 0;     // the engine's step without the drawing
+    double draw = 0;     // the drawing calls, scene and HUD
+    double finish = 0;   // the rasteriser's threads ending the frame
+    double present = 0;  // the swap
+    double total = 0;
+    bool shadowRedrawn = false;  // the kept shadow map was drawn again this frame
+};
+
+inline constexpr int kFramePartCount = 5;
+const char* FramePartName(int part);  // "events", "game", "draw", "finish", "present"
+double FramePart(const FrameParts& f, int part);
+
+// The slowest share of the frames and which part made each of them slow: the
+// part that exceeded its own median by the most.
+struct SlowFrames {
+    int frames = 0;          // at or over the threshold
+    double thresholdMs = 0;  // the frame time at the share's edge (the p95 for 0.05)
+    double overMedian[kFramePartCount] = {};  // the mean excess of each part over its median
+    int causedBy[kFramePartCount] = {};       // frames whose largest excess was this part
+    int shadowRedrawn = 0;                    // of the slow frames
+    int shadowRedrawnAll = 0;                 // of all frames
+    int allFrames = 0;
+};
+SlowFrames FindSlowFrames(const std::vector<FrameParts>& frames, double share);
+std::string FormatSlowFrames(const SlowFrames& slow);
+
 // Resident memory in megabytes, split by what holds it.
 struct MemoryBreakdown {
     bool known = false;     // false where /proc/self/smaps cannot be read

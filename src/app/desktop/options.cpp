@@ -46,6 +46,8 @@ const char* DesktopUsage() {
            "  --run-seconds S     play in real time for S seconds, then print the frame rate and "
            "quit\n"
            "  --startup-times     print the time of each start-up stage after the first frame\n"
+           "  --frame-log FILE    with --bench-frames: each timed frame's parts as CSV lines\n"
+           "  --context API       auto (GLX, else EGL), glx or egl: how the GL context is made\n"
            "  --help              this text\n";
 }
 
@@ -124,6 +126,14 @@ OptionsResult ParseDesktopOptions(const std::vector<std::string>& args) {
             }
         } else if (a == "--startup-times") {
             o.startupTimes = true;
+        } else if (a == "--frame-log") {
+            if (!value(o.frameLog)) return result;
+        } else if (a == "--context") {
+            if (!value(o.context)) return result;
+            if (o.context != "auto" && o.context != "glx" && o.context != "egl") {
+                result.error = "--context: '" + o.context + "' is not auto, glx or egl";
+                return result;
+            }
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else {
@@ -139,6 +149,8 @@ OptionsResult ParseDesktopOptions(const std::vector<std::string>& args) {
         result.error = "--save and --memory-store cannot be used together";
     } else if (!o.screenshot.empty() && o.frames == 0 && o.benchFrames == 0) {
         result.error = "--screenshot needs --frames N (or --bench-frames N)";
+    } else if (!o.frameLog.empty() && o.benchFrames == 0) {
+        result.error = "--frame-log needs --bench-frames N";
     }
     return result;
 }

@@ -27,6 +27,8 @@ struct DesktopOptions {
     bool dev = false;                // --dev: developer tools for this run
     int runSeconds = 0;              // --run-seconds S: real-time play for S seconds, then the fps
     bool startupTimes = false;       // --startup-times: print where start-up time went
+    std::string frameLog;            // --frame-log FILE: each timed frame's parts, as CSV
+    std::string context = "auto";    // --context auto|glx|egl: how the GL context is made
     bool help = false;
 };
 

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <vector>
 
 namespace tt::desktop {
 namespace {
@@ -17,7 +18,8 @@ void ErrorCallback(int code, const char* text) {
 
 }  // namespace
 
-bool Window::Open(int width, int height, const char* title, bool vsync, std::string* error) {
+bool Window::Open(int width, int height, const char* title, bool vsync, ContextApi api,
+                  std::string* error) {
     glfwSetErrorCallback(ErrorCallback);
     const auto start = std::chrono::steady_clock::now();
     // The game reads no typed text, so the X input method need not parse the
@@ -34,21 +36,37 @@ bool Window::Open(int width, int height, const char* title, bool vsync, std::str
         return false;
     }
     glfwStarted_ = true;
-    // EGL first: it offers OpenGL ES directly, and with Mesa it opens the
-    // window about a quarter faster than the native API (measured at start-up).
-    for (int api : {GLFW_EGL_CONTEXT_API, GLFW_NATIVE_CONTEXT_API}) {
+    struct Choice {
+        int glfwApi;
+        const char* name;
+    };
+    const Choice glx{GLFW_NATIVE_CONTEXT_API, "GLX"}, egl{GLFW_EGL_CONTEXT_API, "EGL"};
+    std::vector<Choice> choices;
+    if (api != ContextApi::Egl) choices.push_back(glx);
+    if (api != ContextApi::Glx) choices.push_back(egl);
+    contextApi_.clear();
+    fallbackReason_.clear();
+    std::string failures;
+    for (const Choice& choice : choices) {
         glfwDefaultWindowHints();
         glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
-        glfwWindowHint(GLFW_CONTEXT_CREATION_API, api);
+        glfwWindowHint(GLFW_CONTEXT_CREATION_API, choice.glfwApi);
         glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
         glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
         glfwWindowHint(GLFW_DEPTH_BITS, 24);
         glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+        gLastGlfwError.clear();
         window_ = glfwCreateWindow(width, height, title, nullptr, nullptr);
-        if (window_) break;
+        if (window_) {
+            contextApi_ = choice.name;
+            fallbackReason_ = failures;
+            break;
+        }
+        failures += (failures.empty() ? "" : "; ") + std::string(choice.name) + ": " +
+                    (gLastGlfwError.empty() ? "no context" : gLastGlfwError);
     }
     if (!window_) {
-        if (error) *error = "cannot open an OpenGL ES 3 window (" + gLastGlfwError + ")";
+        if (error) *error = "cannot open an OpenGL ES 3 window (" + failures + ")";
         Close();
         return false;
     }

@@ -19,6 +19,14 @@ public:
     virtual void OnKey(int glfwKey, bool pressed) = 0;
 };
 
+// How the OpenGL ES context is made. GLX goes first: Mesa's software
+// rasteriser hands a finished frame to the X server through shared memory
+// there, while its EGL copies the whole frame down the server's socket (a
+// quarter of a 1280x720 frame's time). On a GPU both present directly, and a
+// driver without GLX's ES profile (or a remote display) fails the first try,
+// so EGL follows.
+enum class ContextApi { Auto, Glx, Egl };
+
 struct GamepadState {
     bool present = false;
     Vec2 leftStick;      // x right, y up, -1..1
@@ -32,8 +40,12 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    bool Open(int width, int height, const char* title, bool vsync, std::string* error);
+    bool Open(int width, int height, const char* title, bool vsync, ContextApi api,
+              std::string* error);
     double systemStartMs() const { return systemStartMs_; }  // of the last Open: window system
+    // What the last Open used ("GLX", "EGL") and, when the first choice failed, why.
+    const std::string& contextApi() const { return contextApi_; }
+    const std::string& fallbackReason() const { return fallbackReason_; }
     void Close();
     bool IsOpen() const { return window_ != nullptr; }
     bool closeRequested() const;
@@ -61,6 +73,8 @@ private:
     WindowListener* listener_ = nullptr;
     bool glfwStarted_ = false;
     double systemStartMs_ = 0;
+    std::string contextApi_;
+    std::string fallbackReason_;
 };
 
 // GLFW key code for a name used in scripts ("Space", "Escape", "W", "Left"); -1 if unknown.
