@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/base/math.h"
-#include "render/camera_view.h"
+#include "platform/camera/camera_view.h"
 #include "render/font.h"
 #include "render/ui_painter.h"
 

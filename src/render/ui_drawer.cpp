@@ -5,6 +5,7 @@
 
 #include "platform/scene/scene_object.h"
 #include "platform/ui/joystick.h"
+#include "platform/ui/keep_on_screen.h"
 #include "platform/ui/ui.h"
 #include "render/renderer.h"
 #include "render/ui_painter.h"
@@ -122,16 +123,9 @@ bool Overlap(const Rect& a, const Rect& b) {
 }
 
 // A world label that would sit under a piece of the HUD (the money counter,
-// a button, an open panel) fades nearly away, so the HUD always reads.
+// a button, an open panel) fades nearly away, so the HUD always reads. One
+// that keeps on screen has been moved clear of the HUD first, where it could be.
 constexpr float kUnderHudFade = 0.12f;
-
-// The outermost canvas above a world-space node: its object places the labels.
-const SceneObject* WorldAnchorOf(const UiNode& n) {
-    const SceneObject* anchor = n.canvas ? &n.canvas->object() : n.object;
-    for (const SceneObject* o = anchor ? anchor->parent() : nullptr; o; o = o->parent())
-        if (o->GetComponent<Canvas>()) anchor = o;
-    return anchor;
-}
 
 }  // namespace
 
@@ -147,13 +141,15 @@ void DrawUiElements(const UiSystem& ui, const Renderer& renderer, UiPainter& pai
     for (size_t i = 0; i < nodes.size(); ++i) {
         const UiNode& n = nodes[i];
         if (n.screenSpace) continue;
-        const SceneObject* anchor = WorldAnchorOf(n);
+        const SceneObject* anchor = WorldCanvasAnchor(n);
         if (!anchor) continue;
         auto it = placements.find(anchor);
         if (it == placements.end()) {
             Placement p;
             float pixelsPerMetre = 0;
             p.visible = renderer.WorldToScreen(anchor->position(), p.origin, pixelsPerMetre);
+            if (const Canvas* c = anchor->GetComponent<Canvas>())
+                p.origin = p.origin + c->screenShift();
             p.scale = pixelsPerMetre * anchor->lossyScale().x;
             p.depth = p.visible ? 1.0f / std::max(pixelsPerMetre, 1e-6f) : 0.0f;
             it = placements.emplace(anchor, p).first;
@@ -172,7 +168,7 @@ void DrawUiElements(const UiSystem& ui, const Renderer& renderer, UiPainter& pai
     static thread_local std::vector<Rect> hud;  // reused: asked for every frame
     hud.clear();
     for (const UiNode& n : nodes) {
-        if (!n.screenSpace || !n.image || n.alpha * n.image->color.a < 0.2f) continue;
+        if (!IsHudPiece(n)) continue;
         Placement p;
         p.scale = n.scale;
         p.origin = {0, static_cast<float>(painter.height())};

@@ -190,7 +190,10 @@ void App::DrawOverlays(int width, int height) {
         render::TextStyle style;
         style.size = 20;
         style.outline = 2;
-        painter_.DrawText("bot: " + bot_->activity(), {8, 8}, style);
+        style.align = render::TextAlign::Right;  // bottom right, where the HUD has nothing
+        style.verticalAnchor = 1;
+        painter_.DrawText("bot: " + bot_->activity(),
+                          {static_cast<float>(width) - 8, static_cast<float>(height) - 8}, style);
     }
 }
 

@@ -28,7 +28,7 @@ void DrawGameFrame(Engine& engine, render::Renderer& renderer, render::UiPainter
                    const PauseMenu& pause, int width, int height,
                    const std::function<void(render::UiPainter&)>& extra) {
     renderer.BeginFrame(width, height);
-    renderer.DrawScene(engine.scene(), render::FindCameraView(engine.scene()),
+    renderer.DrawScene(engine.scene(), FindCameraView(engine.scene()),
                        static_cast<float>(engine.time().realtime()));
     engine.ui().UpdateLayout(engine.scene(),
                              {static_cast<float>(width), static_cast<float>(height)});

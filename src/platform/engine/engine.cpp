@@ -10,6 +10,7 @@
 #include "platform/store/store.h"
 #include "platform/tweens/tween.h"
 #include "platform/ui/input.h"
+#include "platform/ui/keep_on_screen.h"
 #include "platform/ui/ui.h"
 
 namespace tt {
@@ -75,6 +76,8 @@ void Engine::Step(float realDeltaSeconds) {
     animation_->Step(dt);
     scene_->RunLateUpdates();  // 7. LateUpdate
     cameraRig_->Step(time_.deltaTime(), time_.unscaledDeltaTime());
+    // World labels that keep on screen are placed where the camera now is.
+    KeepWorldCanvasesOnScreen(*ui_, scene(), input_->screenSize());
     if (render_) render_();         // 8. render
     routines_->ResumeEndOfFrame();  // 9. end-of-frame routines
     scene_->FlushDestroyed();       // 10. deferred destruction

@@ -40,6 +40,7 @@ void Canvas::OnEnable() {
     engine().ui().AddCanvas(this);
 }
 void Canvas::OnDisable() {
+    screenShift_ = {};
     engine().ui().RemoveCanvas(this);
 }
 
@@ -48,6 +49,8 @@ void Canvas::Reflect(FieldVisitor& v) {
     Field(v, "sortOrder", sortOrder);
     Field(v, "referenceResolution", referenceResolution);
     Field(v, "matchWidthOrHeight", matchWidthOrHeight);
+    Field(v, "keepOnScreen", keepOnScreen);
+    Field(v, "screenMargin", screenMargin);
 }
 
 void CanvasGroup::Reflect(FieldVisitor& v) {

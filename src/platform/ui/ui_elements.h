@@ -67,13 +67,24 @@ public:
     int sortOrder = 0;
     Vec2 referenceResolution{1080, 1920};  // screen space: the canvas size in reference pixels
     float matchWidthOrHeight = 0.5f;       // 0 scales with the width, 1 with the height
+    // World space: shifted on the screen, after the camera has moved, so that all
+    // of it stays inside the view by `screenMargin` (a share of the shorter side).
+    bool keepOnScreen = false;
+    float screenMargin = 0.03f;
 
     // Reference pixels to screen pixels for a screen of `screenSize` (1 for world space).
     float ScaleFor(Vec2 screenSize) const;
+    // Screen pixels (y down) that the keep-on-screen step moved this canvas by
+    // this frame; zero when it is off or the canvas fits where it stands.
+    Vec2 screenShift() const { return screenShift_; }
+    void SetScreenShift(Vec2 shift) { screenShift_ = shift; }
 
     void OnEnable() override;
     void OnDisable() override;
     void Reflect(FieldVisitor& v) override;
+
+private:
+    Vec2 screenShift_;
 };
 
 // Fades and gates a subtree: alphas multiply, interactable and

@@ -1,4 +1,4 @@
-#include "render/camera_view.h"
+#include "platform/camera/camera_view.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include "platform/camera/camera_brain.h"
 #include "platform/scene/scene.h"
 
-namespace tt::render {
+namespace tt {
 namespace {
 
 // Narrower screens than this widen the view, so a portrait phone sees the
@@ -71,4 +71,4 @@ bool ProjectToScreen(const Mat4& viewProjection, const Mat4& projection, float n
     return true;
 }
 
-}  // namespace tt::render
+}  // namespace tt

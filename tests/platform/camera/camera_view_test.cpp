@@ -1,8 +1,8 @@
-#include "render/camera_view.h"
+#include "platform/camera/camera_view.h"
 
 #include <gtest/gtest.h>
 
-namespace tt::render {
+namespace tt {
 namespace {
 
 // A camera at the origin looking down +z, on a 1000 x 500 screen.
@@ -54,4 +54,4 @@ TEST(CameraView, points_behind_or_nearer_than_the_near_plane_are_not_on_screen) 
 }
 
 }  // namespace
-}  // namespace tt::render
+}  // namespace tt

@@ -1,14 +1,14 @@
 // Where the scene is seen from: the main camera's pose and lens, and the
 // projection that fits it to the window (portrait phones and landscape desktops).
+// The renderer draws with it and the UI places world-space canvases with it, so
+// both agree on where a world point lands on the screen.
 #pragma once
 
 #include "platform/base/math.h"
 
 namespace tt {
-class Scene;
-}
 
-namespace tt::render {
+class Scene;
 
 struct CameraView {
     Vec3 position{0, 16, -14};
@@ -38,4 +38,4 @@ Mat4 ViewMatrix(const CameraView& camera);
 bool ProjectToScreen(const Mat4& viewProjection, const Mat4& projection, float nearPlane,
                      Vec3 world, int width, int height, Vec2& screen, float& pixelsPerMetre);
 
-}  // namespace tt::render
+}  // namespace tt
