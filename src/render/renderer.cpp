@@ -113,7 +113,7 @@ struct Renderer::Impl {
     RenderStats stats;
     LoadTimes loadTimes;
     Font font;
-    ShaderProgram lit, depth, water, uiSolid, uiText;
+    ShaderProgram lit, seeThrough, depth, water, uiSolid, uiText;
     ParticlePass particles;
     GLuint instanceBuffer = 0;
     std::map<int, GpuMesh> meshes;  // by draw key
@@ -123,6 +123,7 @@ struct Renderer::Impl {
     std::vector<uint16_t> seaIndices, seaIndicesDrawn;  // this frame's and those in waterMesh
     GLuint shadowTexture = 0, shadowFramebuffer = 0;
     int shadowSize = 0;
+    GLuint litTexture = 0;  // one texel, all lit: bound while shadows are off
     // The still casters' map, kept between frames (see ShadowCache).
     GLuint keptTexture = 0, keptFramebuffer = 0;
     int keptSize = 0;
@@ -215,12 +216,7 @@ struct Renderer::Impl {
         glBindTexture(GL_TEXTURE_2D, texture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
                      GL_UNSIGNED_INT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        SetShadowSampling();
         glGenFramebuffers(1, &framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
@@ -235,6 +231,16 @@ struct Renderer::Impl {
         }
         current = size;
         return true;
+    }
+    // Filtered comparisons, clamped to the edge: the lit shader relies on a
+    // lookup outside the map reading its outermost texels.
+    static void SetShadowSampling() {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     }
     static void ReleaseDepthTarget(GLuint& texture, GLuint& framebuffer, int& current) {
         if (texture) glDeleteTextures(1, &texture);
@@ -326,7 +332,10 @@ bool Renderer::Load(Font font, std::string* error) {
         into = std::chrono::duration<double, std::milli>(now - last).count();
         last = now;
     };
-    if (!r.lit.Load("lit", shaders::kLitVertex, shaders::kLitFragment, error) ||
+    if (!r.lit.Load("lit", shaders::LitVertex(false).c_str(), shaders::LitFragment(false).c_str(),
+                    error) ||
+        !r.seeThrough.Load("see-through", shaders::LitVertex(true).c_str(),
+                           shaders::LitFragment(true).c_str(), error) ||
         !r.depth.Load("depth", shaders::kDepthVertex, shaders::kDepthFragment, error) ||
         !r.water.Load("water", shaders::kWaterVertex, shaders::kWaterFragment, error) ||
         !r.uiSolid.Load("ui solid", shaders::kUiVertex, shaders::kUiSolidFragment, error) ||
@@ -355,6 +364,13 @@ bool Renderer::Load(Font font, std::string* error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    glGenTextures(1, &r.litTexture);
+    glBindTexture(GL_TEXTURE_2D, r.litTexture);
+    const GLuint farthest = 0xffffffffu;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, &farthest);
+    Impl::SetShadowSampling();
 
     glGenVertexArrays(1, &r.uiVao);
     glBindVertexArray(r.uiVao);
@@ -394,18 +410,20 @@ void Renderer::Unload() {
     Impl::ReleaseDepthTarget(r.keptTexture, r.keptFramebuffer, r.keptSize);
     r.shadowCache.Invalidate();
     if (r.atlasTexture) glDeleteTextures(1, &r.atlasTexture);
+    if (r.litTexture) glDeleteTextures(1, &r.litTexture);
     if (r.uiBuffer) glDeleteBuffers(1, &r.uiBuffer);
     if (r.uiVao) glDeleteVertexArrays(1, &r.uiVao);
     r.ReleaseSceneTarget();
     r.target = 0;
     r.scenePending = false;
     r.lit.Unload();
+    r.seeThrough.Unload();
     r.depth.Unload();
     r.water.Unload();
     r.uiSolid.Unload();
     r.uiText.Unload();
     r.particles.Unload();
-    r.instanceBuffer = r.atlasTexture = 0;
+    r.instanceBuffer = r.atlasTexture = r.litTexture = 0;
     r.uiBuffer = r.uiVao = 0;
     r.shadowSize = 0;
     r.instanceBytes = r.uiBytes = 0;
@@ -594,11 +612,16 @@ void Renderer::DrawScene(const Scene& scene, const CameraView& camera, float tim
         glUniformMatrix4fv(r.depth.Uniform("uLightViewProjection"), 1, GL_FALSE,
                            lightViewProjection.m);
         glViewport(0, 0, mapSize, mapSize);
+        // Casters never reach the outermost texels, which stay cleared (lit);
+        // the lit shader's lookups beyond the map read them.
+        glScissor(1, 1, mapSize - 2, mapSize - 2);
         const size_t first = opaque.size() + transparent.size();
         if (plan == ShadowCache::Plan::Bake) {
             glBindFramebuffer(GL_FRAMEBUFFER, r.keptFramebuffer);
             glClear(GL_DEPTH_BUFFER_BIT);
+            glEnable(GL_SCISSOR_TEST);
             r.DrawRuns(first, still.size(), keys);
+            glDisable(GL_SCISSOR_TEST);
         }
         if (plan != ShadowCache::Plan::DrawAll && moving.empty()) {
             shadowMap = r.keptTexture;  // nothing moves in the light's box: no copy needed
@@ -612,7 +635,9 @@ void Renderer::DrawScene(const Scene& scene, const CameraView& camera, float tim
                                   GL_DEPTH_BUFFER_BIT, GL_NEAREST);
                 glBindFramebuffer(GL_FRAMEBUFFER, r.shadowFramebuffer);
             }
+            glEnable(GL_SCISSOR_TEST);
             r.DrawRuns(first + still.size(), moving.size(), keys);
+            glDisable(GL_SCISSOR_TEST);
         }
         r.stats.shadowTriangles = r.stats.triangles - shadowTrianglesBefore;
         r.stats.triangles = shadowTrianglesBefore;
@@ -629,22 +654,25 @@ void Renderer::DrawScene(const Scene& scene, const CameraView& camera, float tim
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
     glDisable(GL_BLEND);
-    r.lit.Use();
-    const ShaderProgram& lit = r.lit;
-    glUniformMatrix4fv(lit.Uniform("uViewProjection"), 1, GL_FALSE, r.viewProjection.m);
-    glUniformMatrix4fv(lit.Uniform("uLightViewProjection"), 1, GL_FALSE, lightViewProjection.m);
-    glUniform1f(lit.Uniform("uNormalOffset"), texel * 1.5f);
-    SetVec(lit.Uniform("uToLight"), toLight);
-    SetColor(lit.Uniform("uLightColor"), s.lightColor);
-    SetColor(lit.Uniform("uSkyAmbient"), s.skyAmbient);
-    SetColor(lit.Uniform("uGroundAmbient"), s.groundAmbient);
-    SetVec(lit.Uniform("uCameraPosition"), eye);
-    SetColor(lit.Uniform("uFogColor"), s.fogColor);
-    glUniform2f(lit.Uniform("uFogRange"), s.fogStart, s.fogEnd);
-    glUniform1f(lit.Uniform("uShadowsOn"), shadows ? 1.0f : 0.0f);
+    const bool anySeeThrough = !transparent.empty();
+    for (const ShaderProgram* lit : {&r.seeThrough, &r.lit}) {
+        if (lit == &r.seeThrough && !anySeeThrough) continue;
+        lit->Use();
+        glUniformMatrix4fv(lit->Uniform("uViewProjection"), 1, GL_FALSE, r.viewProjection.m);
+        glUniformMatrix4fv(lit->Uniform("uLightViewProjection"), 1, GL_FALSE,
+                           lightViewProjection.m);
+        glUniform1f(lit->Uniform("uNormalOffset"), texel * 1.5f);
+        SetVec(lit->Uniform("uToLight"), toLight);
+        SetColor(lit->Uniform("uLightColor"), s.lightColor);
+        SetColor(lit->Uniform("uSkyAmbient"), s.skyAmbient);
+        SetColor(lit->Uniform("uGroundAmbient"), s.groundAmbient);
+        SetVec(lit->Uniform("uCameraPosition"), eye);
+        SetColor(lit->Uniform("uFogColor"), s.fogColor);
+        glUniform2f(lit->Uniform("uFogRange"), s.fogStart, s.fogEnd);
+        glUniform1i(lit->Uniform("uShadowMap"), 0);
+    }
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, shadows ? shadowMap : 0);
-    glUniform1i(lit.Uniform("uShadowMap"), 0);
+    glBindTexture(GL_TEXTURE_2D, shadows ? shadowMap : r.litTexture);
     r.DrawRuns(0, opaque.size(), keys);
 
     r.stats.opaqueMs = timer.Lap();
@@ -687,8 +715,9 @@ void Renderer::DrawScene(const Scene& scene, const CameraView& camera, float tim
 
     r.stats.waterMs = timer.Lap();
     // Transparent visuals, far to near, over everything opaque.
-    if (!transparent.empty()) {
-        r.lit.Use();
+    if (anySeeThrough) {
+        r.seeThrough.Use();
+        glBindTexture(GL_TEXTURE_2D, shadows ? shadowMap : r.litTexture);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);

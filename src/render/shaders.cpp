@@ -1,6 +1,9 @@
 #include "render/shaders.h"
 
+#include <string>
+
 namespace tt::render::shaders {
+namespace {
 
 // The instance's world matrix as the instance buffer lays it out (see
 // scene_gather.h); the lit and the shadow programs must read it alike.
@@ -16,9 +19,13 @@ namespace tt::render::shaders {
 // Per instance: the world matrix in attributes 2-9 (see scene_gather.h).
 // Lighting and fog are worked out per vertex, which low-poly shapes do not
 // show, so that each pixel pays only for its shadow tap: a software
-// rasteriser spends most of a frame in the fragment stage.
-//   colour = base + direct * shadow, with fog folded into both terms.
-const char* const kLitVertex = R"(#version 300 es
+// rasteriser spends most of a frame in the fragment stage, and every varying
+// costs it set-up per triangle and interpolation per pixel.
+//   colour = base + direct * shadow, with fog folded into both terms, and the
+// fade of shadows towards the edge of the light's box folded in too (a fully
+// faded vertex moves its direct light into the base term). Opaque pixels
+// write alpha 1, so only the see-through variant carries vAlpha.
+const char* const kLitVertexBody = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 )" TT_INSTANCE_MODEL R"(
@@ -39,8 +46,9 @@ uniform vec3 uFogColor;
 out vec3 vBase;
 out vec3 vDirect;
 out vec3 vShadow;
-out float vShadowFade;
+#ifdef TT_SEE_THROUGH
 out float vAlpha;
+#endif
 void main() {
     vec4 world = InstanceModel() * vec4(aPosition, 1.0);
     vec3 n = mat3(aNormal0.xyz, aNormal1.xyz, aNormal2.xyz) * aNormal;
@@ -54,37 +62,52 @@ void main() {
     base = mix(base, aColor.rgb, unlit);
     direct *= 1.0 - unlit;
     float fog = smoothstep(uFogRange.x, uFogRange.y, distance(world.xyz, uCameraPosition));
-    vBase = mix(base, uFogColor, fog);
-    vDirect = direct * (1.0 - fog);
-    vAlpha = aColor.a;
+    base = mix(base, uFogColor, fog);
+    direct *= 1.0 - fog;
     vec4 shadow = uLightViewProjection * vec4(world.xyz + n * uNormalOffset, 1.0);
     vShadow = shadow.xyz * 0.5 + 0.5;
     // Shadows thin out towards the edge of the light's box instead of stopping.
-    vShadowFade = smoothstep(0.75, 0.98, max(abs(shadow.x), abs(shadow.y)));
+    float fade = smoothstep(0.75, 0.98, max(abs(shadow.x), abs(shadow.y)));
+    vBase = base + direct * fade;
+    vDirect = direct * (1.0 - fade);
+#ifdef TT_SEE_THROUGH
+    vAlpha = aColor.a;
+#endif
     gl_Position = uViewProjection * world;
 }
 )";
 
-const char* const kLitFragment = R"(#version 300 es
+// The one shadow tap needs no tests around it: the map's outermost texels
+// are never drawn into, so lookups beyond the light's box (clamped to the
+// edge) and depths beyond its far side (clamped to 1) both read as lit. With
+// shadows off the renderer binds a one-texel map that is all lit.
+const char* const kLitFragmentBody = R"(
 precision highp float;
 precision highp sampler2DShadow;
 in vec3 vBase;
 in vec3 vDirect;
 in vec3 vShadow;
-in float vShadowFade;
+#ifdef TT_SEE_THROUGH
 in float vAlpha;
+#endif
 uniform sampler2DShadow uShadowMap;
-uniform float uShadowsOn;
 out vec4 fragColor;
 void main() {
-    float shadow = 1.0;
     // One filtered tap (four comparisons blended) gives a soft enough edge.
-    if (uShadowsOn > 0.5 && vShadow.x > 0.0 && vShadow.x < 1.0 && vShadow.y > 0.0 &&
-        vShadow.y < 1.0 && vShadow.z < 1.0)
-        shadow = mix(texture(uShadowMap, vShadow), 1.0, vShadowFade);
-    fragColor = vec4(vBase + vDirect * shadow, vAlpha);
+    vec3 colour = vBase + vDirect * texture(uShadowMap, vShadow);
+#ifdef TT_SEE_THROUGH
+    fragColor = vec4(colour, vAlpha);
+#else
+    fragColor = vec4(colour, 1.0);
+#endif
 }
 )";
+
+std::string LitSource(const char* body, bool seeThrough) {
+    return std::string("#version 300 es\n") + (seeThrough ? "#define TT_SEE_THROUGH\n" : "") + body;
+}
+
+}  // namespace
 
 const char* const kDepthVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
@@ -188,5 +211,12 @@ void main() {
 )";
 
 #undef TT_INSTANCE_MODEL
+
+std::string LitVertex(bool seeThrough) {
+    return LitSource(kLitVertexBody, seeThrough);
+}
+std::string LitFragment(bool seeThrough) {
+    return LitSource(kLitFragmentBody, seeThrough);
+}
 
 }  // namespace tt::render::shaders

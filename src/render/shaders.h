@@ -2,10 +2,14 @@
 // Mesa and in WebGL 2).
 #pragma once
 
+#include <string>
+
 namespace tt::render::shaders {
 
-extern const char* const kLitVertex;  // instanced primitives, lit and shadowed
-extern const char* const kLitFragment;
+// Instanced primitives, lit and shadowed; `seeThrough` adds the instance's
+// alpha for the blended pass (opaque pixels write 1).
+std::string LitVertex(bool seeThrough);
+std::string LitFragment(bool seeThrough);
 extern const char* const kDepthVertex;  // instanced primitives into the shadow map
 extern const char* const kDepthFragment;
 extern const char* const kWaterVertex;  // the sea around the islands
