@@ -38,6 +38,7 @@
 #include "platform/ui/ui.h"
 #include "render/gl.h"
 #include "render/renderer.h"
+#include "render/shadow_cache.h"
 
 namespace tt::desktop {
 namespace {
@@ -48,7 +49,10 @@ constexpr const char* kFonts[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
 };
-constexpr int kBenchWarmUpFrames = 10;  // shader compilation and first uploads
+// Shader compilation and first uploads, and the frames before the still
+// casters join the kept shadow map: until then every frame draws them all,
+// which a player sees once, at the start.
+constexpr int kBenchWarmUpFrames = render::ShadowCache::kStillFrames + 10;
 constexpr double kFrameBudgetMs = 1000.0 / 60;
 constexpr float kMinDynamicScale = 0.5f;
 
@@ -366,9 +370,10 @@ int App::Run() {
         frameLog = std::fopen(options_.frameLog.c_str(), "w");
         if (!frameLog) return Fail(2, options_.frameLog + ": cannot write the frame log");
         std::fprintf(frameLog,
-                     "frame,total_ms,events_ms,game_ms,draw_ms,finish_ms,present_ms,"
-                     "shadow_redrawn\n");
+                     "frame,start_ms,total_ms,events_ms,game_ms,draw_ms,finish_ms,present_ms,"
+                     "shadow_redrawn,others_ms\n");
     }
+    CoreSharing sharing;  // read only for the frame log: a few small files a frame
     std::vector<FrameParts> frameParts;
 
     const int benchFrames = options_.benchFrames;
@@ -430,6 +435,7 @@ int App::Run() {
         }
 
         const double ms = Milliseconds(Clock::now() - start);
+        if (frameLog) parts.others = sharing.OthersMsSinceLast();
         lastFrameMs_ = ms;
         if (options_.dynamicResolution && dynamic_.AddFrame(ms))
             renderer_.settings().renderScale = dynamic_.scale();
@@ -447,9 +453,10 @@ int App::Run() {
             parts.shadowRedrawn = st.shadowCasters > 0 && st.shadowCasters >= st.keptCasters;
             frameParts.push_back(parts);
             if (frameLog)
-                std::fprintf(frameLog, "%d,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%d\n",
-                             frame - kBenchWarmUpFrames, parts.total, parts.events, parts.game,
-                             parts.draw, parts.finish, parts.present, parts.shadowRedrawn ? 1 : 0);
+                std::fprintf(frameLog, "%d,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%d,%.3f\n",
+                             frame - kBenchWarmUpFrames, Milliseconds(start - runStart),
+                             parts.total, parts.events, parts.game, parts.draw, parts.finish,
+                             parts.present, parts.shadowRedrawn ? 1 : 0, parts.others);
         }
         if (lastFrame) break;
         ++framesRun;
@@ -490,8 +497,10 @@ int App::Run() {
             stats.shadowTriangles, stats.keptCasters, stats.drawCalls);
         if (options_.dynamicResolution || options_.renderScale < 1)
             std::printf("bench render scale: %.2f at the end\n", renderer_.settings().renderScale);
-        std::printf("bench cpu: %.2f ms of processor time per frame (all threads)\n",
-                    s.frames > 0 ? (ProcessCpuMs() - cpuAtStart) / s.frames : 0.0);
+        std::printf(
+            "bench cpu: %.2f ms of processor time per frame (all threads), after %d "
+            "warm-up frames\n",
+            s.frames > 0 ? (ProcessCpuMs() - cpuAtStart) / s.frames : 0.0, kBenchWarmUpFrames);
         {
             std::printf("bench frame parts (median ms):");
             for (int k = 0; k < kFramePartCount; ++k) {

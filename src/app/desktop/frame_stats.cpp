@@ -1,5 +1,9 @@
 #include "app/desktop/frame_stats.h"
 
+#include <sched.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -85,6 +89,16 @@ SlowFrames FindSlowFrames(const std::vector<FrameParts>& frames, double share) {
         ++slow.causedBy[worst];
     }
     for (double& over : slow.overMedian) over /= std::max(slow.frames, 1);
+    if (frames.front().others >= 0) {
+        std::vector<double> others;
+        double slowSum = 0;
+        for (const FrameParts& f : frames) {
+            others.push_back(f.others);
+            if (f.total >= slow.thresholdMs) slowSum += f.others;
+        }
+        slow.othersMedian = SummariseFrames(others).medianMs;
+        slow.othersSlow = slowSum / std::max(slow.frames, 1);
+    }
     return slow;
 }
 
@@ -108,7 +122,75 @@ std::string FormatSlowFrames(const SlowFrames& slow) {
     std::snprintf(text, sizeof text, "; shadow map redrawn in %d of them (in %d of all)",
                   slow.shadowRedrawn, slow.shadowRedrawnAll);
     out += text;
+    if (slow.othersSlow >= 0) {
+        std::snprintf(text, sizeof text,
+                      "; other processes on our cores took %.2f ms of each (%.2f in the median "
+                      "frame)",
+                      slow.othersSlow, slow.othersMedian);
+        out += text;
+    }
     return out;
+}
+
+namespace {
+
+double NowUs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+double OwnCpuUs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+}  // namespace
+
+CoreSharing::CoreSharing() {
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    if (sched_getaffinity(0, sizeof mask, &mask) != 0) return;
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    if (CPU_COUNT(&mask) >= online) return;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &mask)) continue;
+        bool any = false;
+        for (int state = 0; state < 16; ++state) {
+            std::string path = "/sys/devices/system/cpu/cpu" + std::to_string(cpu) +
+                               "/cpuidle/state" + std::to_string(state) + "/time";
+            if (!std::ifstream(path)) break;
+            idleFiles_.push_back(std::move(path));
+            any = true;
+        }
+        if (!any) {  // one core we cannot see makes the sum meaningless
+            idleFiles_.clear();
+            return;
+        }
+    }
+    cores_ = CPU_COUNT(&mask);
+}
+
+double CoreSharing::OthersMsSinceLast() {
+    if (!known()) return -1;
+    double idleUs = 0;
+    for (const std::string& path : idleFiles_) {
+        std::ifstream in(path);
+        double us = 0;
+        in >> us;
+        idleUs += us;
+    }
+    const double wallUs = NowUs(), ownUs = OwnCpuUs();
+    double others = 0;
+    if (lastWallUs_ >= 0) {
+        const double busyUs = (wallUs - lastWallUs_) * cores_ - (idleUs - lastIdleUs_);
+        others = std::max(0.0, busyUs - (ownUs - lastOwnUs_)) / 1000.0;
+    }
+    lastWallUs_ = wallUs;
+    lastIdleUs_ = idleUs;
+    lastOwnUs_ = ownUs;
+    return others;
 }
 
 MemoryBreakdown ParseSmaps(const std::string& smaps) {

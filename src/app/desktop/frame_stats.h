@@ -30,6 +30,9 @@ struct FrameParts {
     double present = 0;  // the swap
     double total = 0;
     bool shadowRedrawn = false;  // the kept shadow map was drawn again this frame
+    // Processor time other processes (the X server among them) took on the
+    // cores this one may run on, during the frame; negative when unknown.
+    double others = -1;
 };
 
 inline constexpr int kFramePartCount = 5;
@@ -46,6 +49,8 @@ struct SlowFrames {
     int shadowRedrawn = 0;                    // of the slow frames
     int shadowRedrawnAll = 0;                 // of all frames
     int allFrames = 0;
+    double othersSlow = -1;    // the mean of FrameParts::others over the slow frames
+    double othersMedian = -1;  // and its median over all frames
 };
 SlowFrames FindSlowFrames(const std::vector<FrameParts>& frames, double share);
 std::string FormatSlowFrames(const SlowFrames& slow);
@@ -60,6 +65,24 @@ struct MemoryBreakdown {
 };
 
 // Reads an smaps listing (the format of /proc/self/smaps).
+// How busy the cores this process may run on are with other processes'
+// work, from the kernel's idle time of each (microseconds) and the process's
+// own processor time. Only where the process is held to some of the cores
+// (taskset): on all of them the figure would be the whole machine's.
+class CoreSharing {
+public:
+    CoreSharing();  // finds the cores; known() is false where it cannot tell
+    bool known() const { return !idleFiles_.empty(); }
+    // Processor milliseconds others took since the previous call (the first
+    // call starts the count and returns 0).
+    double OthersMsSinceLast();
+
+private:
+    std::vector<std::string> idleFiles_;
+    int cores_ = 0;
+    double lastWallUs_ = -1, lastIdleUs_ = 0, lastOwnUs_ = 0;
+};
+
 MemoryBreakdown ParseSmaps(const std::string& smaps);
 MemoryBreakdown ReadOwnMemory();
 
