@@ -397,20 +397,25 @@ TEST_F(WindowTest, frame_log_holds_one_line_of_parts_per_timed_frame_adding_up_t
     std::ifstream log(InDir("frames.csv"));
     std::string line;
     ASSERT_TRUE(std::getline(log, line));
-    EXPECT_EQ(line, "frame,total_ms,events_ms,game_ms,draw_ms,finish_ms,present_ms,shadow_redrawn");
+    EXPECT_EQ(line,
+              "frame,start_ms,total_ms,events_ms,game_ms,draw_ms,finish_ms,present_ms,"
+              "shadow_redrawn,others_ms");
     int frames = 0;
+    double lastStart = -1;
     while (std::getline(log, line)) {
-        double v[7];
+        double v[8], others = 0;
         int shadow = -1;
-        ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf,%lf,%lf,%lf,%lf,%lf,%d", &v[0], &v[1], &v[2],
-                              &v[3], &v[4], &v[5], &v[6], &shadow),
-                  8)
+        ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%d,%lf", &v[0], &v[1],
+                              &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &shadow, &others),
+                  10)
             << line;
         EXPECT_EQ(v[0], ++frames);
+        EXPECT_GT(v[1], lastStart) << line;
+        lastStart = v[1];
         // The parts leave out only the bookkeeping between them.
-        const double parts = v[2] + v[3] + v[4] + v[5] + v[6];
-        EXPECT_LE(parts, v[1] + 0.01) << line;
-        EXPECT_GE(parts, v[1] * 0.8 - 0.5) << line;
+        const double parts = v[3] + v[4] + v[5] + v[6] + v[7];
+        EXPECT_LE(parts, v[2] + 0.01) << line;
+        EXPECT_GE(parts, v[2] * 0.8 - 0.5) << line;
     }
     EXPECT_EQ(frames, 12);
 }
