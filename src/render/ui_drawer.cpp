@@ -148,9 +148,11 @@ void DrawUiElements(const UiSystem& ui, const Renderer& renderer, UiPainter& pai
             Placement p;
             float pixelsPerMetre = 0;
             p.visible = renderer.WorldToScreen(anchor->position(), p.origin, pixelsPerMetre);
-            if (const Canvas* c = anchor->GetComponent<Canvas>())
-                p.origin = p.origin + c->screenShift();
             p.scale = pixelsPerMetre * anchor->lossyScale().x;
+            if (const Canvas* c = anchor->GetComponent<Canvas>()) {
+                p.origin = p.origin + c->screenShift();
+                p.scale *= c->screenScale();
+            }
             p.depth = p.visible ? 1.0f / std::max(pixelsPerMetre, 1e-6f) : 0.0f;
             it = placements.emplace(anchor, p).first;
         }

@@ -25,16 +25,16 @@ struct KeptCanvas {
 };
 
 // Gathers the canvases in play that keep on screen; the others lose any
-// shift they had, so one switched off mid-play sits back on its anchor.
+// placement they had, so one switched off mid-play sits back on its anchor.
 void CollectKeptCanvases(Scene& scene, std::vector<KeptCanvas>& out) {
     out.clear();
     for (Component* c : scene.ComponentsOfType<Canvas>()) {
         auto* canvas = static_cast<Canvas*>(c);
         if (!canvas) continue;
         if (KeepsOnScreen(*canvas)) {
-            out.push_back({canvas});
+            out.push_back({canvas, {}, false});
         } else {
-            canvas->SetScreenShift({});
+            canvas->SetScreenPlacement({}, 1);
         }
     }
 }
@@ -152,7 +152,9 @@ void PlaceKeptCanvases(std::vector<KeptCanvas>& kept, UiSystem& ui, Scene& scene
     const float shorterSide = std::min(screenSize.x, screenSize.y);
     for (KeptCanvas& k : kept) {
         Vec2 shift;
+        float fit = 1;
         const SceneObject& anchor = k.canvas->object();
+        const float margin = std::max(k.canvas->screenMargin, 0.0f) * shorterSide;
         Vec2 origin;
         float pixelsPerMetre = 0;
         // Behind the camera nothing is drawn, so there is nothing to bring back.
@@ -161,13 +163,18 @@ void PlaceKeptCanvases(std::vector<KeptCanvas>& kept, UiSystem& ui, Scene& scene
                             height, origin, pixelsPerMetre)) {
             // Canvas units to pixels, y flipped, as the renderer places them.
             const float scale = pixelsPerMetre * anchor.lossyScale().x;
-            const Rect2 onScreen{
-                {origin.x + k.drawn.min.x * scale, origin.y - k.drawn.max.y * scale},
-                {origin.x + k.drawn.max.x * scale, origin.y - k.drawn.min.y * scale}};
-            shift =
-                ShiftClearOfHud(onScreen, screenSize, k.canvas->screenMargin * shorterSide, hud);
+            const Vec2 size = k.drawn.size() * scale;
+            const Vec2 room{screenSize.x - 2 * margin, screenSize.y - 2 * margin};
+            // A camera close enough to make it bigger than the screen would cut
+            // its words whichever way it moved: it is drawn smaller instead.
+            if (size.x > room.x && size.x > 0) fit = std::max(room.x, 1.0f) / size.x;
+            if (size.y * fit > room.y && size.y > 0) fit = std::max(room.y, 1.0f) / size.y;
+            const float s = scale * fit;
+            const Rect2 onScreen{{origin.x + k.drawn.min.x * s, origin.y - k.drawn.max.y * s},
+                                 {origin.x + k.drawn.max.x * s, origin.y - k.drawn.min.y * s}};
+            shift = ShiftClearOfHud(onScreen, screenSize, margin, hud);
         }
-        k.canvas->SetScreenShift(shift);
+        k.canvas->SetScreenPlacement(shift, fit);
     }
 }
 

@@ -2,8 +2,9 @@
 // once the camera has moved for the frame, each one's laid-out rectangle is
 // projected with the main camera and, where it would stick out of the view, the
 // canvas is shifted back inside on the screen, clear of the HUD where it can
-// be (a world label under the HUD fades nearly away). Its anchor in the world stays
-// where it is, so it still follows its object and keeps its own animations.
+// be (a world label under the HUD fades nearly away), and drawn smaller only when
+// it is bigger than the screen. Its anchor in the world stays where it is, so
+// it still follows its object and keeps its own animations.
 #pragma once
 
 #include <span>
@@ -40,8 +41,9 @@ bool IsHudPiece(const UiNode& node);
 Vec2 ShiftClearOfHud(const Rect2& rect, Vec2 screenSize, float margin, std::span<const Rect2> hud);
 
 // Frame step, after the camera rig and before drawing: brings the layout up to
-// date and sets the screen shift of every world-space canvas that keeps on
-// screen (ShiftClearOfHud), seen from `camera` on a screen of `screenSize` pixels.
+// date and sets the screen placement of every world-space canvas that keeps on
+// screen (ShiftClearOfHud; one too big for the screen is drawn smaller to fit),
+// seen from `camera` on a screen of `screenSize` pixels.
 void KeepWorldCanvasesOnScreen(UiSystem& ui, Scene& scene, const CameraView& camera,
                                Vec2 screenSize);
 // The same with the scene's main camera; does nothing (and finds no camera)

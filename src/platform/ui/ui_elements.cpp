@@ -40,7 +40,7 @@ void Canvas::OnEnable() {
     engine().ui().AddCanvas(this);
 }
 void Canvas::OnDisable() {
-    screenShift_ = {};
+    SetScreenPlacement({}, 1);
     engine().ui().RemoveCanvas(this);
 }
 

@@ -68,16 +68,22 @@ public:
     Vec2 referenceResolution{1080, 1920};  // screen space: the canvas size in reference pixels
     float matchWidthOrHeight = 0.5f;       // 0 scales with the width, 1 with the height
     // World space: shifted on the screen, after the camera has moved, so that all
-    // of it stays inside the view by `screenMargin` (a share of the shorter side).
+    // of it stays inside the view by `screenMargin` (a share of the shorter side),
+    // clear of the HUD where it can be; drawn smaller only where it cannot fit.
     bool keepOnScreen = false;
     float screenMargin = 0.03f;
 
     // Reference pixels to screen pixels for a screen of `screenSize` (1 for world space).
     float ScaleFor(Vec2 screenSize) const;
-    // Screen pixels (y down) that the keep-on-screen step moved this canvas by
-    // this frame; zero when it is off or the canvas fits where it stands.
+    // Where the keep-on-screen step put this canvas this frame: screen pixels
+    // (y down) it is moved by, and the share of its size it is drawn at (below
+    // 1 only when the camera is so near that it would not fit on the screen).
     Vec2 screenShift() const { return screenShift_; }
-    void SetScreenShift(Vec2 shift) { screenShift_ = shift; }
+    float screenScale() const { return screenScale_; }
+    void SetScreenPlacement(Vec2 shift, float scale) {
+        screenShift_ = shift;
+        screenScale_ = scale;
+    }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -85,6 +91,7 @@ public:
 
 private:
     Vec2 screenShift_;
+    float screenScale_ = 1;
 };
 
 // Fades and gates a subtree: alphas multiply, interactable and

@@ -99,7 +99,8 @@ protected:
                              label->position(), static_cast<int>(kScreen.x),
                              static_cast<int>(kScreen.y), origin, pixelsPerMetre))
             return false;
-        const float half = pixelsPerMetre * 0.01f * 100 * 0.5f;  // 100 units across: 50 px
+        // 100 units high: half of that in pixels.
+        const float half = pixelsPerMetre * 0.01f * canvas->screenScale() * 100 * 0.5f;
         const Vec2 at = origin + canvas->screenShift();
         out = {{at.x - 2 * half, at.y - half}, {at.x + 2 * half, at.y + half}};
         return true;
@@ -123,6 +124,7 @@ TEST_F(KeepOnScreenScene, a_label_that_would_leave_the_view_is_drawn_inside_it_a
         {"past the left edge", {-12.5f, 0, 10}},
         {"above the top", {3, 5.8f, 10}},
         {"far beyond the side", {40, 0, 10}},
+        {"too near to fit, drawn smaller", {0.3f, 0, 0.8f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -134,6 +136,7 @@ TEST_F(KeepOnScreenScene, a_label_that_would_leave_the_view_is_drawn_inside_it_a
         EXPECT_GE(r.min.y, margin - 0.5f);
         EXPECT_LE(r.max.x, kScreen.x - margin + 0.5f);
         EXPECT_LE(r.max.y, kScreen.y - margin + 0.5f);
+        EXPECT_EQ(canvas->screenScale() < 1, c.where.z < 1);  // only shrunk when it must be
     }
 }
 
@@ -157,6 +160,7 @@ TEST_F(KeepOnScreenScene, a_label_stays_on_its_anchor_when_it_fits_is_behind_or_
         canvas->keepOnScreen = c.keepOnScreen;
         engine.Step();
         ExpectShift(canvas->screenShift(), {0, 0});
+        EXPECT_EQ(canvas->screenScale(), 1);
     }
 }
 
