@@ -128,6 +128,7 @@ struct Renderer::Impl {
     GLuint keptTexture = 0, keptFramebuffer = 0;
     int keptSize = 0;
     ShadowCache shadowCache;
+    ShadowPatches shadowPatches;  // where the frame's map differs from the kept one
     GLuint atlasTexture = 0;
     GLuint uiVao = 0, uiBuffer = 0;
     int width = 0, height = 0;
@@ -249,6 +250,7 @@ struct Renderer::Impl {
         current = 0;
     }
     bool EnsureShadowMap(int size) {
+        if (shadowSize != size || !shadowTexture) shadowPatches.Forget();
         return EnsureDepthTarget(size, shadowTexture, shadowFramebuffer, shadowSize);
     }
     bool EnsureKeptMap(int size) {
@@ -622,6 +624,7 @@ void Renderer::DrawScene(const Scene& scene, const CameraView& camera, float tim
             glEnable(GL_SCISSOR_TEST);
             r.DrawRuns(first, still.size(), keys);
             glDisable(GL_SCISSOR_TEST);
+            r.shadowPatches.Forget();
         }
         if (plan != ShadowCache::Plan::DrawAll && moving.empty()) {
             shadowMap = r.keptTexture;  // nothing moves in the light's box: no copy needed
@@ -629,11 +632,16 @@ void Renderer::DrawScene(const Scene& scene, const CameraView& camera, float tim
             glBindFramebuffer(GL_FRAMEBUFFER, r.shadowFramebuffer);
             if (plan == ShadowCache::Plan::DrawAll) {
                 glClear(GL_DEPTH_BUFFER_BIT);
+                r.shadowPatches.Forget();
             } else {
                 glBindFramebuffer(GL_READ_FRAMEBUFFER, r.keptFramebuffer);
-                glBlitFramebuffer(0, 0, mapSize, mapSize, 0, 0, mapSize, mapSize,
-                                  GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+                for (const TexelRect& a : r.shadowPatches.ToRestore(mapSize))
+                    glBlitFramebuffer(a.x0, a.y0, a.x1, a.y1, a.x0, a.y0, a.x1, a.y1,
+                                      GL_DEPTH_BUFFER_BIT, GL_NEAREST);
                 glBindFramebuffer(GL_FRAMEBUFFER, r.shadowFramebuffer);
+                for (const DrawItem* item : moving)
+                    r.shadowPatches.Drawn(
+                        CasterTexels(lightViewProjection, mapSize, item->centre, item->radius));
             }
             glEnable(GL_SCISSOR_TEST);
             r.DrawRuns(first + still.size(), moving.size(), keys);

@@ -1,5 +1,7 @@
 #include "render/shadow_cache.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -15,7 +17,69 @@ uint64_t Mix(uint64_t hash, const void* data, size_t bytes) {
 
 constexpr uint64_t kForgetAfter = 300;  // frames unseen before a track is dropped
 
+bool Overlap(const TexelRect& a, const TexelRect& b) {
+    return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
+}
+
+TexelRect Union(const TexelRect& a, const TexelRect& b) {
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
 }  // namespace
+
+TexelRect CasterTexels(const Mat4& lightViewProjection, int mapSize, Vec3 centre, float radius) {
+    // The light's projection is orthographic: the sphere covers a disc of the
+    // same radius wherever it stands.
+    const Vec3 p = lightViewProjection.TransformPoint(centre);
+    const float half = 0.5f * static_cast<float>(mapSize);
+    const float* m = lightViewProjection.m;
+    const float perMetre = std::max(std::sqrt(m[0] * m[0] + m[4] * m[4] + m[8] * m[8]),
+                                    std::sqrt(m[1] * m[1] + m[5] * m[5] + m[9] * m[9]));
+    const float r = radius * half * perMetre + 1.0f;
+    const float u = (p.x + 1.0f) * half, v = (p.y + 1.0f) * half;
+    auto texel = [&](float t) {
+        return static_cast<int>(std::clamp(t, 1.0f, static_cast<float>(mapSize - 1)));
+    };
+    return {texel(std::floor(u - r)), texel(std::floor(v - r)), texel(std::ceil(u + r)),
+            texel(std::ceil(v + r))};
+}
+
+const std::vector<TexelRect>& ShadowPatches::ToRestore(int mapSize) {
+    restore_.clear();
+    if (!known_ || mapSize != mapSize_) {
+        restore_.push_back({0, 0, mapSize, mapSize});
+    } else {
+        // Merge until no two overlap, so no texel is copied twice.
+        for (const TexelRect& area : drawn_) {
+            TexelRect grown = area;
+            for (bool merged = true; merged;) {
+                merged = false;
+                for (size_t i = 0; i < restore_.size(); ++i) {
+                    if (!Overlap(restore_[i], grown)) continue;
+                    grown = Union(grown, restore_[i]);
+                    restore_[i] = restore_.back();
+                    restore_.pop_back();
+                    merged = true;
+                    break;
+                }
+            }
+            restore_.push_back(grown);
+        }
+        if (restore_.size() > kMaxAreas) {
+            TexelRect all = restore_[0];
+            for (const TexelRect& area : restore_) all = Union(all, area);
+            restore_.assign(1, all);
+        }
+    }
+    known_ = true;
+    mapSize_ = mapSize;
+    drawn_.clear();
+    return restore_;
+}
+
+void ShadowPatches::Drawn(const TexelRect& area) {
+    if (!area.empty()) drawn_.push_back(area);
+}
 
 void ShadowCache::BeginFrame(const Mat4& lightViewProjection, int mapSize) {
     ++frame_;

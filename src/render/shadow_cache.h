@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/base/math.h"
 #include "render/scene_gather.h"
@@ -50,6 +51,44 @@ private:
     int stillCount_ = 0;
     float light_[16] = {};
     int mapSize_ = 0;
+};
+
+// Texels [x0, x1) x [y0, y1) of a shadow map.
+struct TexelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    bool operator==(const TexelRect&) const = default;
+};
+
+// The texels a caster's bounding sphere can cover in a map of `mapSize`
+// texels a side, with a texel to spare, inside the map's outermost texels
+// (which casters never reach).
+TexelRect CasterTexels(const Mat4& lightViewProjection, int mapSize, Vec3 centre, float radius);
+
+// Where the frame's shadow map differs from the kept one. The frame's map is
+// a copy of the kept map with the moving casters drawn over it, and the next
+// frame needs only those casters' texels copied back, not the whole map: a
+// software rasteriser copies all of it byte by byte.
+class ShadowPatches {
+public:
+    // At most this many separate areas are copied; more become one.
+    static constexpr size_t kMaxAreas = 16;
+
+    // The frame's map no longer holds the kept map with casters over it
+    // (it was drawn from scratch or remade, or the kept map was redrawn).
+    void Forget() { known_ = false; }
+    // What to copy from the kept map into the frame's map before this
+    // frame's moving casters are drawn: the whole map when its content is not
+    // known, else the areas of the casters drawn over it last time, merged
+    // where they overlap. Starts recording this frame's casters.
+    const std::vector<TexelRect>& ToRestore(int mapSize);
+    // A caster drawn over the frame's map after the copy.
+    void Drawn(const TexelRect& area);
+
+private:
+    bool known_ = false;
+    int mapSize_ = 0;
+    std::vector<TexelRect> drawn_, restore_;
 };
 
 }  // namespace tt::render

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace tt::render {
@@ -122,6 +123,68 @@ TEST_F(ShadowCacheTest, a_lost_map_is_drawn_again_on_the_next_still_frame) {
     cache.Invalidate();
     EXPECT_EQ(Frame(town), Plan::Bake);
     EXPECT_EQ(Frame(town), Plan::Reuse);
+}
+
+TEST(ShadowPatches, the_whole_map_is_restored_until_its_content_is_known) {
+    ShadowPatches patches;
+    const std::vector<TexelRect> whole{{0, 0, 1024, 1024}};
+    EXPECT_EQ(patches.ToRestore(1024), whole);  // first use
+    patches.Drawn({10, 10, 20, 20});
+    patches.Forget();  // e.g. the kept map was redrawn
+    EXPECT_EQ(patches.ToRestore(1024), whole);
+    patches.Drawn({10, 10, 20, 20});
+    EXPECT_EQ(patches.ToRestore(512), (std::vector<TexelRect>{{0, 0, 512, 512}}));  // remade
+}
+
+TEST(ShadowPatches, only_last_frames_casters_are_restored_with_overlaps_merged) {
+    struct Case {
+        const char* what;
+        std::vector<TexelRect> drawn, restored;
+    };
+    const Case cases[] = {
+        {"nothing drawn", {}, {}},
+        {"apart", {{10, 10, 20, 20}, {50, 50, 60, 60}}, {{10, 10, 20, 20}, {50, 50, 60, 60}}},
+        {"overlapping", {{10, 10, 20, 20}, {15, 15, 30, 25}}, {{10, 10, 30, 25}}},
+        {"a chain joined by a later one",
+         {{0, 0, 10, 10}, {40, 0, 50, 10}, {8, 0, 42, 4}},
+         {{0, 0, 50, 10}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShadowPatches patches;
+        patches.ToRestore(1024);
+        for (const TexelRect& r : c.drawn) patches.Drawn(r);
+        std::vector<TexelRect> restored = patches.ToRestore(1024);
+        auto order = [](const TexelRect& a, const TexelRect& b) { return a.x0 < b.x0; };
+        std::sort(restored.begin(), restored.end(), order);
+        EXPECT_EQ(restored, c.restored);
+        EXPECT_TRUE(patches.ToRestore(1024).empty()) << "each area is restored once";
+    }
+}
+
+TEST(ShadowPatches, many_separate_casters_are_restored_as_one_area) {
+    ShadowPatches patches;
+    patches.ToRestore(1024);
+    for (int i = 0; i <= static_cast<int>(ShadowPatches::kMaxAreas); ++i)
+        patches.Drawn({i * 20, 100, i * 20 + 5, 110});
+    const int last = static_cast<int>(ShadowPatches::kMaxAreas) * 20 + 5;
+    EXPECT_EQ(patches.ToRestore(1024), (std::vector<TexelRect>{{0, 100, last, 110}}));
+}
+
+TEST(CasterTexels, a_caster_covers_its_sphere_with_a_texel_to_spare_inside_the_maps_rim) {
+    // 52 m across 1024 texels: about 19.7 texels a metre, the box centred on the origin.
+    const Mat4 light = Mat4::Orthographic(-26, 26, -26, 26, -120, 120);
+    const TexelRect middle = CasterTexels(light, 1024, {0, 0, 0}, 1.0f);
+    EXPECT_LE(middle.x0, 512 - 20);
+    EXPECT_GE(middle.x1, 512 + 20);
+    EXPECT_LE(middle.y0, 512 - 20);
+    EXPECT_GE(middle.y1, 512 + 20);
+    EXPECT_LE(middle.x1 - middle.x0, 45);
+    // At the box's edge the area stops short of the outermost texels.
+    const TexelRect edge = CasterTexels(light, 1024, {26, -26, 0}, 2.0f);
+    EXPECT_EQ(edge.x1, 1023);
+    EXPECT_EQ(edge.y0, 1);
+    EXPECT_FALSE(edge.empty());
 }
 
 }  // namespace
