@@ -12,10 +12,15 @@ struct Table {
     std::vector<Slot> slots{1};  // slot 0 is the null slot
     std::vector<uint32_t> free;
     size_t live = 0;
+    uint64_t made = 0;  // identities handed out so far
 };
 Table& table() {
     static Table t;
     return t;
+}
+
+uint64_t NextSerial() {
+    return ++table().made;
 }
 
 TrackId Acquire(Tracked* target) {
@@ -34,8 +39,8 @@ TrackId Acquire(Tracked* target) {
 }
 }  // namespace
 
-Tracked::Tracked() : id_(Acquire(this)) {}
-Tracked::Tracked(const Tracked&) : id_(Acquire(this)) {}
+Tracked::Tracked() : id_(Acquire(this)), serial_(NextSerial()) {}
+Tracked::Tracked(const Tracked&) : id_(Acquire(this)), serial_(NextSerial()) {}
 Tracked::~Tracked() {
     RetireIdentity();
 }
@@ -54,6 +59,7 @@ void Tracked::RetireIdentity() {
 void Tracked::RenewIdentity() {
     RetireIdentity();
     id_ = Acquire(this);
+    serial_ = NextSerial();
 }
 
 namespace tracking {

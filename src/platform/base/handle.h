@@ -21,6 +21,11 @@ struct TrackId {
 class Tracked {
 public:
     TrackId trackId() const { return id_; }
+    // When this identity was made, counted over the process: later ones are
+    // larger. Unlike a slot, which is whichever one was last freed, it does
+    // not depend on what else was made, kept or destroyed meanwhile, so an
+    // order by it stays the same when storage or objects are reused.
+    uint64_t serial() const { return serial_; }
 
 protected:
     Tracked();
@@ -37,6 +42,7 @@ private:
     void RenewIdentity();
 
     TrackId id_;
+    uint64_t serial_ = 0;
 };
 
 namespace tracking {
@@ -65,6 +71,7 @@ public:
 
 private:
     TrackId id_;
+    uint64_t serial_ = 0;
 };
 
 }  // namespace tt

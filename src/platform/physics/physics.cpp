@@ -21,9 +21,11 @@ constexpr size_t kMaxPendingHits = 4096;
 // Up to this many volumes, every one's fields are compared each step.
 constexpr size_t kFieldCheckAll = 4096;
 
+// Contacts are kept, and their calls made, in the order the volumes were
+// made: not by handle slot, which would let any object made or kept elsewhere
+// (a panel's button) reorder two pads touched in the same frame.
 uint64_t IdOf(const Tracked& t) {
-    TrackId id = t.trackId();
-    return (uint64_t(id.slot) << 32) | id.generation;
+    return t.serial();
 }
 
 bool SameBranch(const SceneObject& a, const SceneObject& b) {

@@ -126,7 +126,7 @@ private:
         bool placed = false;  // the shape has been made at least once
     };
     struct Contact {
-        uint64_t a = 0, b = 0;  // volume track ids, a < b
+        uint64_t a = 0, b = 0;  // the volumes' serials (Tracked::serial), a < b
         ContactKind kind = ContactKind::Trigger;
         Handle<Volume> va, vb;
         bool operator<(const Contact& o) const;

@@ -105,6 +105,24 @@ TEST_F(PhysicsTest, moving_from_one_trigger_into_the_next_reports_the_exit_befor
     EXPECT_EQ(Sorted({calls[2], calls[3]}), (Calls{"Ball.Enter(PadB)", "PadB.Enter(Ball)"}));
 }
 
+TEST_F(PhysicsTest, pads_entered_in_one_frame_are_called_in_the_order_they_were_made) {
+    // The second pad is made in the handle slots destroyed objects left,
+    // below the first pad's: the calls still follow the making.
+    std::vector<SceneObject*> spares;
+    for (int i = 0; i < 4; ++i) spares.push_back(scene.CreateObject("Spare"));
+    Box("First", {0, 0, 0}, {1, 1, 1}, true);
+    for (SceneObject* spare : spares) scene.Destroy(spare);
+    engine.Step();
+    Box("Second", {0.5f, 0, 0}, {1, 1, 1}, true);
+    SceneObject* ball = Ball("Ball", {5, 0, 0});
+    Step();
+    ball->SetPosition({0.2f, 0, 0});
+    Calls ballCalls;
+    for (const std::string& call : Step())
+        if (call.rfind("Ball.", 0) == 0) ballCalls.push_back(call);
+    EXPECT_EQ(ballCalls, (Calls{"Ball.Enter(First)", "Ball.Enter(Second)"}));
+}
+
 TEST_F(PhysicsTest, only_pairs_with_a_moving_body_and_a_trigger_report) {
     Box("StaticPad", {0, 0, 0}, {1, 1, 1}, true);
     Box("StaticTriggerNeighbour", {0.5f, 0, 0}, {1, 1, 1}, true);  // no body: silent
