@@ -2,6 +2,7 @@
 
 #include "core/game_manager.h"
 #include "core/service_slot.h"
+#include "feedback/upgrade_panel.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/scene_object.h"
 #include "platform/ui/input.h"
@@ -18,6 +19,12 @@ void UIController::Awake() {
             gm->hapticManager.PlayHapticIfListed("Click");
         }
     };
+}
+
+void UIController::Start() {
+    // The upgrade panel is hidden at the level's start; its buttons are made
+    // now rather than at its first open, in play.
+    if (UpgradePanel* panel = UpgradePanel::FromHud()) panel->MakeBtns();
 }
 
 void UIController::OnDestroy() {

@@ -22,6 +22,7 @@ public:
     Handle<InGamePanel> inGamePanel;  // the HUD
 
     void Awake() override;
+    void Start() override;  // the upgrade panel's buttons made, hidden
     // The HUD's pause button asks; the front end takes the request and opens its menu.
     void RequestPause() { pauseRequested_ = true; }
     bool TakePauseRequest() { return std::exchange(pauseRequested_, false); }

@@ -64,24 +64,36 @@ void UpgradeBtn::SetUpBtn(int _upgradeStatsIndex) {
         bg->color = normalColor;  // buyable again since it was greyed
     }
 
-    if (Text* label = upgradeStatusTxt.get()) label->SetText(entry.name);
-    const std::string total = std::to_string(entry.values.size());
-    if (Text* label = lvlTxt.get())
-        label->SetText(upgradeIndex < 0 ? "   0/" + total
-                                        : "   " + std::to_string(upgradeIndex + 1) + "/" + total);
-    if (Text* label = priceTxt.get())
-        label->SetText(hasNext ? "BUY " + CalcUtils::FormatNumber(entry.nextPrice())
-                               : std::string("MAX"));
-    if (Text* label = descriptionTxt.get()) label->SetText(entry.description);
-    if (Text* label = effectTxt.get())
-        label->SetText(hasNext ? "Next: +" + ShortValue(entry.nextValue()) +
-                                     (entry.effectUnit.empty() ? "" : " " + entry.effectUnit)
-                               : std::string("Fully upgraded"));
+    // Written into the labels' own strings, whose storage a button shown
+    // again already has.
+    if (Text* label = upgradeStatusTxt.get()) label->text = entry.name;
+    if (Text* label = lvlTxt.get()) {
+        label->text.assign("   ");
+        label->text.append(upgradeIndex < 0 ? "0" : std::to_string(upgradeIndex + 1));
+        label->text.append("/").append(std::to_string(entry.values.size()));
+    }
+    if (Text* label = priceTxt.get()) {
+        if (hasNext)
+            label->text.assign("BUY ").append(CalcUtils::FormatNumber(entry.nextPrice()));
+        else
+            label->text.assign("MAX");
+    }
+    if (Text* label = descriptionTxt.get()) label->text = entry.description;
+    if (Text* label = effectTxt.get()) {
+        if (hasNext) {
+            label->text.assign("Next: +").append(ShortValue(entry.nextValue()));
+            if (!entry.effectUnit.empty()) label->text.append(" ").append(entry.effectUnit);
+        } else {
+            label->text.assign("Fully upgraded");
+        }
+    }
     if (Text* label = missingTxt.get()) {
         const int64_t money = gm->resourcesManager.moneyCount;
         const int64_t missing = hasNext ? int64_t(entry.nextPrice()) - money : 0;
-        label->SetText(missing > 0 ? "Need " + CalcUtils::FormatNumber(missing) + " more"
-                                   : std::string());
+        if (missing > 0)
+            label->text.assign("Need ").append(CalcUtils::FormatNumber(missing)).append(" more");
+        else
+            label->text.clear();
     }
 }
 

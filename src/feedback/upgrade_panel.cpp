@@ -32,8 +32,8 @@ void UpgradePanel::ShowUpgradePanel(int _upgradeBuildingIndex) {
     SceneObject* collector = upgradeBtnsCollector.get();
     if (collector)
         for (const auto& old : collector->children()) {
-            old->SetActive(false);  // gone from view now, removed at the frame's end
-            scene().Destroy(old.get());
+            old->SetActive(false);  // gone from view now
+            if (!IsMadeBtn(*old)) scene().Destroy(old.get());
         }
     upgradeBtnsList.clear();
 
@@ -42,14 +42,13 @@ void UpgradePanel::ShowUpgradePanel(int _upgradeBuildingIndex) {
     if (gm && collector && btnTemplate) {
         for (size_t i = 0; i < gm->upgradeStats.size(); ++i) {
             if (gm->upgradeStats[i].upgradeBuildingIndex != _upgradeBuildingIndex) continue;
-            SceneObject* copy = scene().Instantiate(*btnTemplate, collector);
-            UpgradeBtn* btn = copy->GetComponentInChildren<UpgradeBtn>(true);
+            UpgradeBtn* btn = MadeBtnFor(i);
             if (!btn) {
                 log::Warning("UpgradePanel on " + object().path() + ": upgradeBtnTemplate " +
                              btnTemplate->path() + " has no UpgradeBtn; no button is shown.");
-                scene().Destroy(copy);
                 break;
             }
+            madeBtns_[i].copy->SetActive(btnTemplate->activeSelf());  // as a new copy would be
             upgradeBtnsList.push_back(btn);
             btn->SetUpBtn(static_cast<int>(i));
         }
@@ -58,6 +57,45 @@ void UpgradePanel::ShowUpgradePanel(int _upgradeBuildingIndex) {
                      ": needs upgradeBtnTemplate and upgradeBtnsCollector to show buttons.");
     }
     object().SetActive(true);
+}
+
+bool UpgradePanel::IsMadeBtn(const SceneObject& child) const {
+    for (const MadeBtn& made : madeBtns_)
+        if (made.copy.get() == &child) return true;
+    return false;
+}
+
+bool UpgradePanel::Usable(const MadeBtn& made) const {
+    const SceneObject* copy = made.copy.get();
+    return copy && made.btn && copy->parent() == upgradeBtnsCollector.get();
+}
+
+void UpgradePanel::MakeBtns() {
+    GameManager* gm = GameManager::instance.get();
+    SceneObject* collector = upgradeBtnsCollector.get();
+    const SceneObject* btnTemplate = upgradeBtnTemplate.get();
+    if (!gm || !collector || !btnTemplate) return;
+    if (madeBtns_.size() < gm->upgradeStats.size()) madeBtns_.resize(gm->upgradeStats.size());
+    for (size_t i = 0; i < madeBtns_.size(); ++i) {
+        MadeBtn& made = madeBtns_[i];
+        if (Usable(made)) continue;
+        SceneObject* copy = scene().Instantiate(*btnTemplate, collector);
+        UpgradeBtn* btn = copy->GetComponentInChildren<UpgradeBtn>(true);
+        if (!btn) {  // ShowUpgradePanel says so
+            scene().Destroy(copy);
+            made = {};
+            return;
+        }
+        made = {copy, btn};
+        copy->SetActive(false);
+        btn->SetUpBtn(static_cast<int>(i));  // the entry's copies and icon made now, not in play
+    }
+}
+
+UpgradeBtn* UpgradePanel::MadeBtnFor(size_t entry) {
+    if (entry >= madeBtns_.size() || !Usable(madeBtns_[entry])) MakeBtns();
+    return entry < madeBtns_.size() && Usable(madeBtns_[entry]) ? madeBtns_[entry].btn.get()
+                                                                : nullptr;
 }
 
 void UpgradePanel::HideUpgradePanel() {

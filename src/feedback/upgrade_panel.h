@@ -30,12 +30,29 @@ public:
 
     void Reflect(FieldVisitor& v) override;
 
-    // Replaces the buttons with one per upgrade of building `_upgradeBuildingIndex`
-    // and shows the panel.
+    // Shows one button per upgrade of building `_upgradeBuildingIndex`, in
+    // list order, in place of those shown before, and shows the panel.
     void ShowUpgradePanel(int _upgradeBuildingIndex);
     void HideUpgradePanel();          // plays "Leave"
     void HideUpgradePanel_OnEvent();  // end of "Leave": hides the hand and the panel
     void SetUpAllBtns();              // every shown button set up again from its entry
+    // Makes every entry's button now, hidden, as the level starts, so that
+    // no open in play has to make one. Opening makes them when this did not.
+    void MakeBtns();
+
+private:
+    // One button per entry, hidden, not destroyed, when another building's
+    // panel opens: each open shows those of its own building again (an
+    // entry's button keeps its icon and storage) instead of making new ones.
+    // Empty until made, or once destroyed from outside.
+    struct MadeBtn {
+        Handle<SceneObject> copy;  // the copy of upgradeBtnTemplate under the collector
+        Handle<UpgradeBtn> btn;
+    };
+    UpgradeBtn* MadeBtnFor(size_t entry);  // made first when it is not (yet)
+    bool Usable(const MadeBtn& made) const;
+    bool IsMadeBtn(const SceneObject& child) const;
+    std::vector<MadeBtn> madeBtns_;
 };
 
 }  // namespace tt

@@ -182,5 +182,32 @@ TEST_F(UpgradesTest, only_buildings_0_and_1_bring_the_camera_back_on_closing) {
     }
 }
 
+TEST_F(UpgradesTest, each_open_shows_the_buttons_made_before_and_makes_one_again_once_destroyed) {
+    SceneObject* buttons = Find("Canvas/InGamePanel/UpgradePanel/Buttons");
+    Teleport(kOnUpgradePad);
+    ASSERT_EQ(Panel().upgradeBtnsList.size(), 2u);
+    UpgradeBtn* speed = &Btn(0);
+
+    Panel().ShowUpgradePanel(1);
+    ASSERT_EQ(Panel().upgradeBtnsList.size(), 1u);
+    EXPECT_FALSE(speed->object().activeInHierarchy());
+    Panel().ShowUpgradePanel(0);
+    ASSERT_EQ(Panel().upgradeBtnsList.size(), 2u);
+    EXPECT_EQ(&Btn(0), speed);
+    EXPECT_EQ(Shows(0), "Speed    0/3 BUY 10");
+    EXPECT_EQ(Shows(1), "Capacity    0/2 BUY 15");
+    EXPECT_EQ(buttons->child(0)->Find("Body/IconHolder")->childCount(), 1u);
+
+    scene().Destroy(buttons->child(0));
+    engine().Step();
+    Panel().ShowUpgradePanel(0);
+    ASSERT_EQ(Panel().upgradeBtnsList.size(), 2u);
+    EXPECT_TRUE(Btn(0).object().activeInHierarchy());
+    EXPECT_EQ(Shows(0), "Speed    0/3 BUY 10");
+    size_t shown = 0;
+    for (const auto& child : buttons->children()) shown += child->activeSelf();
+    EXPECT_EQ(shown, 2u);
+}
+
 }  // namespace
 }  // namespace tt
