@@ -99,15 +99,7 @@ protected:
     RunResult Run(const std::string& arguments) const {
         std::string command = "cd '" + dir_.string() + "' && DISPLAY=:" + std::to_string(display_) +
                               " timeout 120 '" + kGame + "' " + arguments + " 2>&1";
-        RunResult result;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return result;
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-        int status = pclose(pipe);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return result;
+        return RunCommand(command);
     }
 
     // Runs the window fixture level, with nothing saved, in a 540x960 window.
@@ -122,10 +114,39 @@ protected:
         std::ofstream(dir_ / name) << text;
     }
 
+    // Runs the game on another display, started with `serverOptions` (e.g.
+    // without an extension); a failure to start it leaves `output` empty.
+    RunResult RunOnOwnDisplay(const std::string& serverOptions,
+                              const std::string& arguments) const {
+        pid_t pid = -1;
+        int display = 0;
+        if (!StartDisplay(serverOptions, pid, display)) return {};
+        std::string command = "cd '" + dir_.string() + "' && DISPLAY=:" + std::to_string(display) +
+                              " timeout 120 '" + kGame + "' " + arguments + " 2>&1";
+        RunResult result = RunCommand(command);
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        return result;
+    }
+
 private:
+    static RunResult RunCommand(const std::string& command) {
+        RunResult result;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return result;
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+        int status = pclose(pipe);
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return result;
+    }
+
+    static bool StartDisplay() { return StartDisplay("", xvfb_, display_); }
+
     // Xvfb on the first free display from a number that differs between test
     // processes, since ctest runs them side by side.
-    static bool StartDisplay() {
+    static bool StartDisplay(const std::string& serverOptions, pid_t& xvfb, int& displayNumber) {
         for (int attempt = 0; attempt < 20; ++attempt) {
             int display = 100 + (getpid() * 7 + attempt * 13) % 400;
             if (fs::exists("/tmp/.X" + std::to_string(display) + "-lock")) continue;
@@ -134,9 +155,10 @@ private:
             if (pid == 0) {
                 freopen("/dev/null", "w", stdout);
                 freopen("/dev/null", "w", stderr);
-                std::string name = ":" + std::to_string(display);
-                execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1920x1080x24", "-nolisten",
-                       "tcp", static_cast<char*>(nullptr));
+                const std::string command = "exec Xvfb :" + std::to_string(display) +
+                                            " -screen 0 1920x1080x24 -nolisten tcp " +
+                                            serverOptions;
+                execlp("sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
                 _exit(127);
             }
             const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
@@ -147,8 +169,8 @@ private:
                     // same number a moment earlier; ours then gives up and exits.
                     std::this_thread::sleep_for(std::chrono::milliseconds(150));
                     if (waitpid(pid, nullptr, WNOHANG) == pid) break;
-                    xvfb_ = pid;
-                    display_ = display;
+                    xvfb = pid;
+                    displayNumber = display;
                     return true;
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -435,6 +457,23 @@ TEST_F(WindowTest, each_context_api_opens_the_window_and_says_which_was_used) {
     RunResult run = Run("--demo-scene 20 --memory-store --mute --frames 2 --size 320x240");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("window: OpenGL ES through GLX"), std::string::npos) << run.output;
+}
+
+TEST_F(WindowTest, an_x_server_without_glx_gets_the_window_through_egl_and_says_why) {
+    RunResult run = RunOnOwnDisplay("-extension GLX",
+                                    "--demo-scene 20 --memory-store --mute "
+                                    "--frames 2 --size 320x240");
+    if (run.output.empty()) GTEST_SKIP() << "no second virtual X display could be started";
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("window: OpenGL ES through EGL"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("first choice failed: GLX: "), std::string::npos) << run.output;
+    // Asked for GLX alone, it says so and stops.
+    run = RunOnOwnDisplay("-extension GLX",
+                          "--demo-scene 20 --memory-store --mute --frames 2 "
+                          "--size 320x240 --context glx");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("cannot open an OpenGL ES 3 window (GLX: "), std::string::npos)
+        << run.output;
 }
 
 TEST_F(WindowTest, startup_times_name_every_stage_up_to_the_first_swap) {

@@ -36,42 +36,56 @@ bool Window::Open(int width, int height, const char* title, bool vsync, ContextA
         return false;
     }
     glfwStarted_ = true;
+    // Our own GLX context first (see window.h and glx_context.h), EGL after
+    // it, and GLFW's GLX last, for a display where ours finds no
+    // configuration it likes.
+    enum class Way { OwnGlx, GlfwEgl, GlfwGlx };
     struct Choice {
-        int glfwApi;
+        Way way;
         const char* name;
     };
-    const Choice glx{GLFW_NATIVE_CONTEXT_API, "GLX"}, egl{GLFW_EGL_CONTEXT_API, "EGL"};
     std::vector<Choice> choices;
-    if (api != ContextApi::Egl) choices.push_back(glx);
-    if (api != ContextApi::Glx) choices.push_back(egl);
+    if (api != ContextApi::Egl) choices.push_back({Way::OwnGlx, "GLX"});
+    if (api != ContextApi::Glx) choices.push_back({Way::GlfwEgl, "EGL"});
+    if (api != ContextApi::Egl) choices.push_back({Way::GlfwGlx, "GLX through GLFW"});
     contextApi_.clear();
     fallbackReason_.clear();
     std::string failures;
     for (const Choice& choice : choices) {
         glfwDefaultWindowHints();
-        glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
-        glfwWindowHint(GLFW_CONTEXT_CREATION_API, choice.glfwApi);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
-        glfwWindowHint(GLFW_DEPTH_BITS, 24);
         glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+        if (choice.way == Way::OwnGlx) {
+            glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
+        } else {
+            glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+            glfwWindowHint(GLFW_CONTEXT_CREATION_API, choice.way == Way::GlfwEgl
+                                                          ? GLFW_EGL_CONTEXT_API
+                                                          : GLFW_NATIVE_CONTEXT_API);
+            glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+            glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+            glfwWindowHint(GLFW_DEPTH_BITS, 24);
+        }
         gLastGlfwError.clear();
         window_ = glfwCreateWindow(width, height, title, nullptr, nullptr);
+        std::string why = gLastGlfwError.empty() ? "no context" : gLastGlfwError;
+        if (window_ && choice.way == Way::OwnGlx && !glx_.Create(window_, &why)) {
+            glfwDestroyWindow(window_);
+            window_ = nullptr;
+        }
         if (window_) {
             contextApi_ = choice.name;
             fallbackReason_ = failures;
             break;
         }
-        failures += (failures.empty() ? "" : "; ") + std::string(choice.name) + ": " +
-                    (gLastGlfwError.empty() ? "no context" : gLastGlfwError);
+        failures += (failures.empty() ? "" : "; ") + std::string(choice.name) + ": " + why;
     }
     if (!window_) {
         if (error) *error = "cannot open an OpenGL ES 3 window (" + failures + ")";
         Close();
         return false;
     }
-    glfwMakeContextCurrent(window_);
-    glfwSwapInterval(vsync ? 1 : 0);
+    if (!glx_.active()) glfwMakeContextCurrent(window_);
+    SetVsync(vsync);
     glfwSetWindowUserPointer(window_, this);
     glfwSetCursorPosCallback(window_, CursorCallback);
     glfwSetMouseButtonCallback(window_, MouseButtonCallback);
@@ -80,6 +94,7 @@ bool Window::Open(int width, int height, const char* title, bool vsync, ContextA
 }
 
 void Window::Close() {
+    glx_.Destroy();
     if (window_) glfwDestroyWindow(window_);
     window_ = nullptr;
     if (glfwStarted_) glfwTerminate();
@@ -93,10 +108,16 @@ void Window::PollEvents() {
     glfwPollEvents();
 }
 void Window::SwapBuffers() {
-    if (window_) glfwSwapBuffers(window_);
+    if (glx_.active())
+        glx_.SwapBuffers();
+    else if (window_)
+        glfwSwapBuffers(window_);
 }
 void Window::SetVsync(bool on) {
-    glfwSwapInterval(on ? 1 : 0);
+    if (glx_.active())
+        glx_.SetSwapInterval(on ? 1 : 0);
+    else if (window_)
+        glfwSwapInterval(on ? 1 : 0);
 }
 
 void Window::Resize(int width, int height) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/desktop/glx_context.h"
 #include "platform/base/math.h"
 
 struct GLFWwindow;
@@ -21,10 +22,10 @@ public:
 
 // How the OpenGL ES context is made. GLX goes first: Mesa's software
 // rasteriser hands a finished frame to the X server through shared memory
-// there, while its EGL copies the whole frame down the server's socket (a
-// quarter of a 1280x720 frame's time). On a GPU both present directly, and a
-// driver without GLX's ES profile (or a remote display) fails the first try,
-// so EGL follows.
+// there, while its EGL sends the whole frame down the server's socket (at
+// 1280x720 some 3 ms of the X server's time and 3 of ours a frame). On a GPU
+// both present directly, and a driver without GLX's ES profile (or a remote
+// display) fails the first try, so EGL follows.
 enum class ContextApi { Auto, Glx, Egl };
 
 struct GamepadState {
@@ -70,6 +71,7 @@ private:
     static void KeyCallback(GLFWwindow* w, int key, int scancode, int action, int mods);
 
     GLFWwindow* window_ = nullptr;
+    GlxContext glx_;  // when the context was made through it
     WindowListener* listener_ = nullptr;
     bool glfwStarted_ = false;
     double systemStartMs_ = 0;
