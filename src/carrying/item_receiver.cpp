@@ -70,8 +70,8 @@ bool ItemReceiver::receiving() const {
     return inFlight_.get() != nullptr;
 }
 
-std::string ItemReceiver::saveKey() const {
-    return object().name() + OwnerName(*this) + "isBuilt";
+JoinedKey ItemReceiver::saveKey() const {
+    return JoinedKey({object().name(), OwnerName(*this), "isBuilt"});
 }
 
 void ItemReceiver::Start() {
@@ -98,7 +98,7 @@ void ItemReceiver::CheckKeyCollisions() const {
         const std::string_view otherName = other->object().name();
         if (other == this || otherName == name) return;
         if (!JoinedEqual(name, owner, otherName, OwnerName(*other))) return;
-        log::Warning("ItemReceiver on " + object().path() + ": its save key \"" + saveKey() +
+        log::Warning("ItemReceiver on " + object().path() + ": its save key \"" + saveKey().str() +
                      "\" is also the key of " + other->object().path() + " (place name + house " +
                      "name meet); rename one of them, or the two places fill each other.");
     });

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "core/joined_key.h"
 #include "platform/base/handle.h"
 #include "platform/scene/component.h"
 #include "platform/scene/reflection.h"
@@ -34,8 +35,8 @@ public:
     // already on its way here, or the cart is empty.
     void ReceiveItem();
 
-    bool receiving() const;       // a box is on its way to this place
-    std::string saveKey() const;  // receiver name + owner house name + "isBuilt"
+    bool receiving() const;     // a box is on its way to this place
+    JoinedKey saveKey() const;  // receiver name + owner house name + "isBuilt"
 
 private:
     void Arrive(SceneObject* box);

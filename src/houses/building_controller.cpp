@@ -150,16 +150,16 @@ int BuildingController::ConstructionId() const {
     return site ? site->constructionId : 0;
 }
 
-std::string BuildingController::PlotKey(std::string_view word) const {
-    return object().name() + std::string(word) + std::to_string(ConstructionId());
+JoinedKey BuildingController::PlotKey(std::string_view word) const {
+    return JoinedKey({object().name(), word}, ConstructionId());
 }
 
-std::string BuildingController::DirtGoneKey() const {
-    return "dirtGone" + object().name();
+JoinedKey BuildingController::DirtGoneKey() const {
+    return JoinedKey({"dirtGone", object().name()});
 }
 
-std::string BuildingController::DesignKey(std::string_view field) const {
-    return object().name() + std::string(field);
+JoinedKey BuildingController::DesignKey(std::string_view field) const {
+    return JoinedKey({object().name(), field});
 }
 
 void BuildingController::SaveFlag(std::string_view word, bool value) const {

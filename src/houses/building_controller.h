@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "carrying/furniture_place_owner.h"
+#include "core/joined_key.h"
 #include "platform/base/handle.h"
 #include "platform/base/math.h"
 #include "platform/routines/routine.h"
@@ -139,9 +140,9 @@ public:
     int rentBundles() const;  // bundles waiting on the rent stack
 
     // Keys.
-    std::string PlotKey(std::string_view word) const;     // name + word + constructionId
-    std::string DirtGoneKey() const;                      // "dirtGone" + name
-    std::string DesignKey(std::string_view field) const;  // name + field ("archeuliFloorIndex")
+    JoinedKey PlotKey(std::string_view word) const;     // name + word + constructionId
+    JoinedKey DirtGoneKey() const;                      // "dirtGone" + name
+    JoinedKey DesignKey(std::string_view field) const;  // name + field ("archeuliFloorIndex")
     int ConstructionId() const;  // of the Construction on floor's first child; 0 without one
 
     // The plot this tile, place or design belongs to, for data-error messages.

@@ -110,7 +110,7 @@ Routine BuildingController::HouseFinishedChecker() {
     if (rentArea) {
         // The first bundle is the finishing gift, given once: a restart does
         // not hand it out again (the pile's own bundles are restored).
-        const std::string giftKey = PlotKey(kFirstRentWord);
+        const JoinedKey giftKey = PlotKey(kFirstRentWord);
         if (!SaveSystemManager::LoadChecked(SaveKey::FirstRentGiven, giftKey, false)) {
             SpawnMoney();
             SaveSystemManager::SaveField(giftKey, true);

@@ -21,6 +21,7 @@ void BuildingController::ReflectFurnitureTiles(FieldVisitor& v) {
 }
 
 void BuildingController::AppendFurniturePlaces(SceneObject& parent) {
+    furnitureTiles.reserve(furnitureTiles.size() + parent.childCount());
     for (const auto& child : parent.children()) {
         ItemReceiver* place = child->GetComponent<ItemReceiver>();
         if (!place) {

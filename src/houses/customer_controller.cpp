@@ -47,7 +47,7 @@ void CustomerController::Start() {
 void CustomerController::CountStoreyInBlock(BuildingController& house) {
     KorpusController* block = house.korpusi.get();
     if (!block) return;
-    const std::string key = house.PlotKey("Floor Count");
+    const JoinedKey key = house.PlotKey("Floor Count");
     constexpr int32_t kNeverCounted = std::numeric_limits<int32_t>::min();
     if (SaveSystemManager::LoadChecked(SaveKey::FloorCount, key, kNeverCounted) != kNeverCounted)
         return;

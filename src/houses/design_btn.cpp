@@ -18,6 +18,7 @@ namespace {
 
 // The Tile of each child of `design`, in child order, appended and made buildable.
 void AppendTiles(SceneObject& design, std::vector<Handle<Tile>>& tiles) {
+    tiles.reserve(tiles.size() + design.childCount());  // one growth, not one per doubling
     for (const auto& child : design.children()) {
         Tile* tile = child->GetComponent<Tile>();
         if (!tile) {

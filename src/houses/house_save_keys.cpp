@@ -31,10 +31,10 @@ struct Owner {
 
 class KeyTable {
 public:
-    void Add(const std::string& key, Owner owner) {
-        auto [it, added] = keys_.emplace(key, owner);
+    void Add(std::string_view key, Owner owner) {
+        auto [it, added] = keys_.emplace(std::string(key), owner);
         if (added || it->second.identity == owner.identity) return;
-        clashes_.push_back({key, it->second.where, owner.where});
+        clashes_.push_back({std::string(key), it->second.where, owner.where});
     }
     std::vector<SaveKeyClash> Take() { return std::move(clashes_); }
 

@@ -54,14 +54,14 @@ void Tile::Reflect(FieldVisitor& v) {
     Field(v, "miigo", miigo);
 }
 
-std::string Tile::BuiltKey() const {
+JoinedKey Tile::BuiltKey() const {
     const BuildingController* owner = ownerBuilding.get();
-    return object().name() + (owner ? owner->object().name() : std::string());
+    return JoinedKey({object().name(), owner ? std::string_view(owner->object().name()) : ""});
 }
 
-std::string Tile::DestroyedKey() const {
+JoinedKey Tile::DestroyedKey() const {
     const BuildingController* owner = ownerBuilding.get();
-    return (owner ? owner->object().name() : std::string()) + object().name();
+    return JoinedKey({owner ? std::string_view(owner->object().name()) : "", object().name()});
 }
 
 SceneObject* Tile::FindRenderer() const {

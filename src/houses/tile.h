@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "core/joined_key.h"
 #include "platform/base/handle.h"
 #include "platform/base/math.h"
 #include "platform/scene/component.h"
@@ -57,8 +58,8 @@ public:
 
     void Interact();  // touched by the player's building checker
 
-    std::string BuiltKey() const;      // tile name + plot name
-    std::string DestroyedKey() const;  // plot name + tile name
+    JoinedKey BuiltKey() const;      // tile name + plot name
+    JoinedKey DestroyedKey() const;  // plot name + tile name
     // The tile's look: the first child with a visual, or null.
     SceneObject* FindRenderer() const;
     BuildingController* OwnerThreeLevelsUp() const;  // where a dirt tile's plot is
