@@ -1,5 +1,7 @@
 #include "platform/store/mapped_store.h"
 
+#include <string>
+
 namespace tt {
 
 int32_t MappedStore::GetInt(std::string_view key, int32_t fallback) const {
@@ -41,14 +43,39 @@ const StoreEntry* MappedStore::Find(std::string_view key, StoreKind kind) const 
 
 StoreEntry& MappedStore::Put(std::string_view key, StoreKind kind) {
     auto it = entries_.find(key);
-    if (it == entries_.end())
-        it = entries_.emplace(std::string(key), StoreEntry{std::string(key), kind}).first;
+    if (it == entries_.end()) return Insert(key, kind);
     StoreEntry& e = it->second;
     e.kind = kind;
     e.intValue = 0;
     e.floatValue = 0;
     if (kind != StoreKind::String) e.stringValue.clear();
     return e;
+}
+
+StoreEntry& MappedStore::Insert(std::string_view key, StoreKind kind) {
+    // Made at the first new key (the start of play), and again if a game
+    // ever writes more keys than that.
+    if (spares_.empty()) MakeSpareEntries();
+    auto node = spares_.extract(spares_.begin());
+    node.key().assign(key);
+    StoreEntry& e = node.mapped();
+    e.key.assign(key);
+    e.kind = kind;
+    e.intValue = 0;
+    e.floatValue = 0;
+    e.stringValue.clear();
+    return entries_.insert(std::move(node)).position->second;
+}
+
+void MappedStore::MakeSpareEntries() {
+    for (size_t i = 0; i < kSpareEntries; ++i) {
+        std::string name;
+        name.reserve(kKeyRoom);
+        name.assign(std::to_string(sparesMade_++));
+        StoreEntry entry{{}, StoreKind::Int};
+        entry.key.reserve(kKeyRoom);
+        spares_.emplace_hint(spares_.end(), std::move(name), std::move(entry));
+    }
 }
 
 }  // namespace tt

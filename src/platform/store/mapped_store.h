@@ -29,8 +29,19 @@ protected:
     // The entry for `key`, made or reset to `kind` with zero values. A key that
     // exists keeps its string storage, so a repeated save does not allocate.
     StoreEntry& Put(std::string_view key, StoreKind kind);
+    // A new entry for `key`, which must be absent, with zero values. It is
+    // built in a node made ahead with room for a key, so that the first save
+    // of a key (a tile laid) takes no memory in play.
+    StoreEntry& Insert(std::string_view key, StoreKind kind);
 
     StoreEntryMap entries_;  // every value the game has set, by key
+
+private:
+    void MakeSpareEntries();
+    static constexpr size_t kSpareEntries = 1024;  // about every key of a whole game
+    static constexpr size_t kKeyRoom = 48;         // longer keys grow their string
+    StoreEntryMap spares_;                         // made ahead, keyed by a counter
+    size_t sparesMade_ = 0;
 };
 
 }  // namespace tt

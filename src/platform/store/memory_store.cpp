@@ -11,7 +11,7 @@ public:
         Put(key, StoreKind::Float).floatValue = v;
     }
     void SetString(std::string_view key, std::string_view v) override {
-        Put(key, StoreKind::String).stringValue = std::string(v);
+        Put(key, StoreKind::String).stringValue.assign(v);
     }
     void DeleteKey(std::string_view key) override {
         if (auto it = entries_.find(key); it != entries_.end()) entries_.erase(it);

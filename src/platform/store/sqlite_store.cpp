@@ -177,7 +177,7 @@ private:
             if (SameValue(it->second, kind, i, f, s) && (unsaved_.empty() || !unsaved_.count(key)))
                 return;
         } else {
-            it = entries_.emplace(std::string(key), StoreEntry{std::string(key), kind}).first;
+            it = entries_.find(Insert(key, kind).key);
         }
         StoreEntry& e = it->second;
         e.kind = kind;

@@ -143,6 +143,22 @@ TEST_P(EveryBackend, entries_come_sorted_by_key_and_delete_all_empties_the_store
     EXPECT_EQ(store->GetInt("b", 5), 5);
 }
 
+TEST_P(EveryBackend, more_keys_than_a_store_makes_ahead_and_long_ones_all_keep_their_own_values) {
+    // Past the entries made ahead for first saves (and past their key room).
+    const std::string longPart(100, 'x');
+    auto keyOf = [&](int i) { return (i % 7 == 0 ? longPart : "Tile") + std::to_string(i); };
+    constexpr int kKeys = 2500;
+    for (int i = 0; i < kKeys; ++i) store->SetInt(keyOf(i), i);
+    for (int i = 0; i < kKeys; i += 250) store->SetString(keyOf(i), "again");
+    EXPECT_EQ(store->Entries().size(), static_cast<size_t>(kKeys));
+    for (int i = 0; i < kKeys; ++i) {
+        if (i % 250 == 0)
+            EXPECT_EQ(store->GetString(keyOf(i), ""), "again") << i;
+        else
+            EXPECT_EQ(store->GetInt(keyOf(i), -1), i) << i;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Store, EveryBackend, ::testing::Values("memory", "sqlite"));
 
 TEST(SqliteStore, values_of_every_kind_survive_closing_and_reopening) {
