@@ -212,6 +212,7 @@ bool Font::Load(const std::string& path, std::string* error) {
     edge_ = static_cast<float>(kEdge) / 255.0f;
     distanceScale_ = kPerTexel / 255.0f;
     texelsPerEm_ = kBakeSize;
+    paddingTexels_ = static_cast<float>(kPadding);
     return true;
 }
 

@@ -39,6 +39,8 @@ public:
     float edgeValue() const { return edge_; }     // distance value on the glyph outline
     float distancePerTexel() const { return distanceScale_; }  // change of value per atlas texel
     float texelsPerEm() const { return texelsPerEm_; }         // baked size of one em
+    // Texels of distance field around each glyph's box, outside its outline.
+    float paddingTexels() const { return paddingTexels_; }
 
 private:
     std::vector<uint8_t> atlas_;
@@ -46,7 +48,7 @@ private:
     std::unordered_map<uint32_t, Glyph> glyphs_;
     Glyph fallback_;
     float ascent_ = 0, descent_ = 0, lineGap_ = 0;
-    float edge_ = 0.5f, distanceScale_ = 0, texelsPerEm_ = 1;
+    float edge_ = 0.5f, distanceScale_ = 0, texelsPerEm_ = 1, paddingTexels_ = 0;
     Vec2 solidUv_;
 };
 

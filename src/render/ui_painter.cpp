@@ -128,9 +128,15 @@ float UiPainter::TextWidth(std::string_view utf8, float size) const {
 }
 
 void UiPainter::GlyphRun(std::string_view utf8, Vec2 position, const TextStyle& style, Color color,
-                         float edge) {
+                         float edge, float reach) {
     const Font& f = *font_;
     const float size = style.size;
+    // The atlas keeps a margin of distance field around each glyph for the
+    // widest outline; where this text reaches less far, that margin's pixels
+    // would all be fully transparent, and a software rasteriser still pays a
+    // texture tap and a blend for each. The quads keep two and a half pixels
+    // beyond the reach, past the last pixel the ramp can touch.
+    const float inset = std::max(0.0f, f.paddingTexels() / f.texelsPerEm() - (reach + 2.5f) / size);
     const float line = f.lineHeight() * size;
     // Distance-field units per screen pixel, inverted: the ramp's steepness.
     const float sharpness = size / (f.distancePerTexel() * f.texelsPerEm());
@@ -151,15 +157,19 @@ void UiPainter::GlyphRun(std::string_view utf8, Vec2 position, const TextStyle& 
         }
         for (size_t i = 0; i < text.size();) {
             const Glyph& g = f.Find(NextCodepoint(text, i));
-            if (g.x1 > g.x0) {
-                const float x0 = x + g.x0 * size, y0 = y + g.y0 * size;
-                const float x1 = x + g.x1 * size, y1 = y + g.y1 * size;
-                Vertex({x0, y0}, color, g.u0, g.v0, edge, sharpness);
-                Vertex({x1, y0}, color, g.u1, g.v0, edge, sharpness);
-                Vertex({x1, y1}, color, g.u1, g.v1, edge, sharpness);
-                Vertex({x0, y0}, color, g.u0, g.v0, edge, sharpness);
-                Vertex({x1, y1}, color, g.u1, g.v1, edge, sharpness);
-                Vertex({x0, y1}, color, g.u0, g.v1, edge, sharpness);
+            if (g.x1 - g.x0 > 2 * inset && g.y1 - g.y0 > 2 * inset) {
+                // The same share of the atlas box comes off as of the quad.
+                const float du = (g.u1 - g.u0) * inset / (g.x1 - g.x0);
+                const float dv = (g.v1 - g.v0) * inset / (g.y1 - g.y0);
+                const float u0 = g.u0 + du, u1 = g.u1 - du, v0 = g.v0 + dv, v1 = g.v1 - dv;
+                const float x0 = x + (g.x0 + inset) * size, y0 = y + (g.y0 + inset) * size;
+                const float x1 = x + (g.x1 - inset) * size, y1 = y + (g.y1 - inset) * size;
+                Vertex({x0, y0}, color, u0, v0, edge, sharpness);
+                Vertex({x1, y0}, color, u1, v0, edge, sharpness);
+                Vertex({x1, y1}, color, u1, v1, edge, sharpness);
+                Vertex({x0, y0}, color, u0, v0, edge, sharpness);
+                Vertex({x1, y1}, color, u1, v1, edge, sharpness);
+                Vertex({x0, y1}, color, u0, v1, edge, sharpness);
             }
             x += g.advance * size;
         }
@@ -175,9 +185,10 @@ void UiPainter::DrawText(std::string_view utf8, Vec2 position, const TextStyle& 
         // Screen pixels to atlas texels, then to distance-field units.
         float texelsPerPixel = font_->texelsPerEm() / style.size;
         float grow = style.outline * texelsPerPixel * font_->distancePerTexel();
-        GlyphRun(utf8, position, style, style.outlineColor, std::max(edge - grow, 0.04f));
+        GlyphRun(utf8, position, style, style.outlineColor, std::max(edge - grow, 0.04f),
+                 style.outline);
     }
-    GlyphRun(utf8, position, style, style.color, edge);
+    GlyphRun(utf8, position, style, style.color, edge, 0);
 }
 
 }  // namespace tt::render

@@ -76,8 +76,9 @@ private:
     void Vertex(Vec2 p, Color c, float u = 0, float v = 0, float edge = 0, float sharpness = 0);
     // A convex outline (screen order, either winding) filled from `centre`, with a feathered rim.
     void FillConvex(Vec2 centre, const std::vector<Vec2>& outline, Color c);
+    // `reach`: screen pixels the drawn coverage may spread beyond a glyph's outline.
     void GlyphRun(std::string_view utf8, Vec2 position, const TextStyle& style, Color color,
-                  float edge);
+                  float edge, float reach);
 
     int width_ = 0, height_ = 0;
     const Font* font_ = nullptr;
