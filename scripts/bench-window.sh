@@ -85,7 +85,7 @@ def once(size, scratch, mode=None):
             "passes": line(r"bench passes \(median ms\):(.*)"),
             "parts": line(r"bench frame parts \(median ms\):(.*)"),
             "slow": line(r"bench slow frames \(the slowest 5%, (.*)"),
-            "context": line(r"(window: .*)"),
+            "context": "; ".join(re.findall(r"^window: (.*)$", out, re.M)),
             "rss": int(rss) / 1024 if rss else 0, "cpu": float(cpu) if cpu else 0,
             "server": server_ms / ran, "memory": line(r"bench memory: (.*)")}
 
@@ -100,7 +100,7 @@ try:
             print(f"window late game {size}: median {min(med):.1f} / {statistics.median(med):.1f} / "
                   f"{max(med):.1f} ms, p95 {p95[0]:.1f} / {statistics.median(p95):.1f} / "
                   f"{p95[-1]:.1f} ms (min / median / max of {runs} runs of {frames} frames)")
-            print(f"  {mid['context']}")
+            print(f"  window: {mid['context']}")
             print(f"  processor time of the median run: {mid['cpu']:.1f} ms a frame (the game's "
                   f"threads), the X server {mid['server']:.1f} ms a frame")
             print(f"  peak memory: {max(r['rss'] for r in results):.0f} MB")

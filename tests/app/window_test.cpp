@@ -1,6 +1,7 @@
 // The desktop game in a real window under a virtual X display: screenshots of
 // what it draws, and pointer and key events played through its window input.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,9 +97,12 @@ protected:
     }
 
     // Runs the game in the test's folder on the virtual display.
-    RunResult Run(const std::string& arguments) const {
+    RunResult Run(const std::string& arguments) const { return RunUnder("", arguments); }
+
+    // The same behind a command that starts the game (`taskset -c 0,1`).
+    RunResult RunUnder(const std::string& wrapper, const std::string& arguments) const {
         std::string command = "cd '" + dir_.string() + "' && DISPLAY=:" + std::to_string(display_) +
-                              " timeout 120 '" + kGame + "' " + arguments + " 2>&1";
+                              " timeout 120 " + wrapper + " '" + kGame + "' " + arguments + " 2>&1";
         return RunCommand(command);
     }
 
@@ -474,6 +478,30 @@ TEST_F(WindowTest, an_x_server_without_glx_gets_the_window_through_egl_and_says_
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find("cannot open an OpenGL ES 3 window (GLX: "), std::string::npos)
         << run.output;
+}
+
+TEST_F(WindowTest, software_rasteriser_threads_are_held_one_to_each_core_the_game_may_use) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    std::vector<int> cores;
+    for (int cpu = 0; cpu < CPU_SETSIZE && cores.size() < 2; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) cores.push_back(cpu);
+    if (cores.size() < 2) GTEST_SKIP() << "one core only";
+    const std::string list = std::to_string(cores[0]) + "," + std::to_string(cores[1]);
+    const std::string game = "--demo-scene 20 --memory-store --mute --frames 2 --size 320x240";
+    const std::string wrapper = "env LP_NUM_THREADS=2 taskset -c " + list;
+    RunResult run = RunUnder(wrapper, game);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    if (run.output.find("(llvmpipe") == std::string::npos)
+        GTEST_SKIP() << "not Mesa's software rasteriser:\n" << run.output;
+    EXPECT_NE(run.output.find("window: the software rasteriser's 2 threads held one to a core: " +
+                              std::to_string(cores[0]) + ", " + std::to_string(cores[1])),
+              std::string::npos)
+        << run.output;
+    run = RunUnder(wrapper, game + " --no-thread-spread");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("threads held"), std::string::npos) << run.output;
 }
 
 TEST_F(WindowTest, startup_times_name_every_stage_up_to_the_first_swap) {

@@ -17,6 +17,7 @@
 #include "app/desktop/desktop_input.h"
 #include "app/desktop/event_script.h"
 #include "app/desktop/frame_stats.h"
+#include "app/desktop/rasteriser_threads.h"
 #include "app/desktop/window.h"
 #include "app/frontend/dynamic_resolution.h"
 #include "app/frontend/game_frame.h"
@@ -342,6 +343,14 @@ int App::Run() {
     startup_.Add("shaders", loadTimes.shadersMs);
     startup_.Add("meshes", loadTimes.meshesMs);
     startup_.Add("textures and buffers", loadTimes.uploadMs);
+    // The driver's threads exist once the renderer has drawn nothing yet but
+    // compiled its shaders; a GPU driver has none of these.
+    if (const std::string spread =
+            options_.spreadThreads ? SpreadSoftwareRasteriserThreads() : std::string();
+        !spread.empty()) {
+        log::Info("window: " + spread);
+        std::printf("window: %s\n", spread.c_str());
+    }
     renderer_.settings().shadows = options_.shadows;
     renderer_.settings().timePasses = options_.benchPasses;
     renderer_.settings().renderScale = options_.renderScale;
@@ -365,6 +374,8 @@ int App::Run() {
     });
     // The frame log waits for the rasteriser before the swap, to tell its
     // work from the copy to the screen; the frame's total stays about the same.
+    // Each frame's start is on the system's monotonic clock, to line up with a
+    // scheduler trace (perf record -k CLOCK_MONOTONIC).
     std::FILE* frameLog = nullptr;
     if (!options_.frameLog.empty()) {
         frameLog = std::fopen(options_.frameLog.c_str(), "w");
@@ -454,7 +465,7 @@ int App::Run() {
             frameParts.push_back(parts);
             if (frameLog)
                 std::fprintf(frameLog, "%d,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%d,%.3f\n",
-                             frame - kBenchWarmUpFrames, Milliseconds(start - runStart),
+                             frame - kBenchWarmUpFrames, Milliseconds(start.time_since_epoch()),
                              parts.total, parts.events, parts.game, parts.draw, parts.finish,
                              parts.present, parts.shadowRedrawn ? 1 : 0, parts.others);
         }

@@ -48,6 +48,8 @@ const char* DesktopUsage() {
            "  --startup-times     print the time of each start-up stage after the first frame\n"
            "  --frame-log FILE    with --bench-frames: each timed frame's parts as CSV lines\n"
            "  --context API       auto (GLX, else EGL), glx or egl: how the GL context is made\n"
+           "  --no-thread-spread  leave the software rasteriser's threads where the kernel\n"
+           "                      puts them (by default each is held to a core of its own)\n"
            "  --help              this text\n";
 }
 
@@ -126,6 +128,8 @@ OptionsResult ParseDesktopOptions(const std::vector<std::string>& args) {
             }
         } else if (a == "--startup-times") {
             o.startupTimes = true;
+        } else if (a == "--no-thread-spread") {
+            o.spreadThreads = false;
         } else if (a == "--frame-log") {
             if (!value(o.frameLog)) return result;
         } else if (a == "--context") {

@@ -29,6 +29,7 @@ struct DesktopOptions {
     bool startupTimes = false;       // --startup-times: print where start-up time went
     std::string frameLog;            // --frame-log FILE: each timed frame's parts, as CSV
     std::string context = "auto";    // --context auto|glx|egl: how the GL context is made
+    bool spreadThreads = true;       // --no-thread-spread: the kernel places the driver's threads
     bool help = false;
 };
 
