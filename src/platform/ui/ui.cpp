@@ -146,8 +146,113 @@ bool UiSystem::InputsUnchanged(const CanvasLayout& layout) const {
     return true;
 }
 
+namespace {
+// What a canvas's layout can hold at most: its objects, hidden ones included,
+// the runs of fields it records and the canvases nested in it.
+struct Room {
+    size_t nodes = 0;
+    size_t spans = 0;
+    size_t bytes = 0;
+    size_t canvases = 0;
+    uint32_t topSlot = 0;  // the highest handle slot among the objects
+};
+
+void CountRoom(const SceneObject& object, Room& room) {
+    ++room.nodes;
+    room.topSlot = std::max(room.topSlot, object.trackId().slot);
+    for (const auto& c : object.components()) {
+        if (c->engineKind() == EngineKind::Canvas) ++room.canvases;
+        ForEachInputSpan(*c, [&room](InputSpan span) {
+            ++room.spans;
+            room.bytes += span.size;
+        });
+    }
+    for (const auto& child : object.children()) CountRoom(*child, room);
+}
+
+size_t WithMargin(size_t n) {
+    return n + n / 4 + 4;  // for what play adds under a canvas before it is counted again
+}
+}  // namespace
+
+// The lists only: which canvas a place holds, and whether it is laid out, stay.
+void UiSystem::SwapStorage(CanvasLayout& a, CanvasLayout& b) {
+    a.batches.swap(b.batches);
+    std::swap(a.used, b.used);
+    a.inputSources.swap(b.inputSources);
+    a.inputSizes.swap(b.inputSizes);
+    a.inputs.swap(b.inputs);
+}
+
+UiSystem::CanvasLayout* UiSystem::KeptStorageOf(const Canvas* canvas) {
+    if (!canvas) return nullptr;
+    for (KeptLayout& k : kept_)
+        if (k.canvas.get() == canvas) return &k.storage;
+    return nullptr;
+}
+
+void UiSystem::PlaceCanvases(size_t placesUsed) {
+    // Every place hands its storage back first: a canvas moving up a place
+    // would otherwise find its own still in the place below.
+    for (size_t i = 0; i < placesUsed && i < layouts_.size(); ++i) {
+        if (CanvasLayout* home = KeptStorageOf(layouts_[i].canvas)) SwapStorage(layouts_[i], *home);
+        layouts_[i].canvas = nullptr;
+    }
+    for (size_t i = 0; i < topLevel_.size(); ++i) {
+        CanvasLayout& place = layouts_[i];
+        if (CanvasLayout* own = KeptStorageOf(topLevel_[i])) SwapStorage(place, *own);
+        place.canvas = topLevel_[i];
+        place.valid = false;
+    }
+}
+
+void UiSystem::MakeRoom(Scene& scene) {
+    const std::vector<Component*>& canvases = scene.ComponentsOfType<Canvas>();
+    canvasesCounted_ = canvases.size();
+    // Places first hand their storage back, so that each canvas's is its own.
+    for (size_t i = 0; i < layoutCount_ && i < layouts_.size(); ++i) {
+        if (CanvasLayout* home = KeptStorageOf(layouts_[i].canvas)) SwapStorage(layouts_[i], *home);
+        layouts_[i].valid = false;
+    }
+    std::erase_if(kept_, [](const KeptLayout& k) { return !k.canvas; });
+    size_t allNodes = 0, allBatches = 0;
+    uint32_t topSlot = 0;
+    for (Component* c : canvases) {
+        if (!c || c->object().isTemplate()) continue;
+        auto* canvas = static_cast<Canvas*>(c);
+        CanvasLayout* storage = KeptStorageOf(canvas);
+        if (!storage) {
+            kept_.push_back({canvas, {}});
+            storage = &kept_.back().storage;
+        }
+        Room room;
+        CountRoom(canvas->object(), room);
+        allNodes += WithMargin(room.nodes);
+        allBatches += WithMargin(room.canvases);
+        topSlot = std::max(topSlot, room.topSlot);
+        while (storage->batches.size() < room.canvases)
+            storage->batches.push_back(std::make_unique<CanvasBatch>());
+        for (auto& batch : storage->batches) {
+            batch->nodes.reserve(WithMargin(room.nodes));
+            batch->hierarchyKey.reserve(16);
+        }
+        storage->inputSources.reserve(WithMargin(room.spans));
+        storage->inputSizes.reserve(WithMargin(room.spans));
+        storage->inputs.reserve(WithMargin(room.bytes));
+    }
+    // Bring the storage back into the places it was taken from.
+    for (size_t i = 0; i < layoutCount_ && i < layouts_.size(); ++i)
+        if (CanvasLayout* own = KeptStorageOf(layouts_[i].canvas)) SwapStorage(layouts_[i], *own);
+    if (layouts_.size() < kept_.size()) layouts_.resize(kept_.size());
+    topLevel_.reserve(kept_.size());
+    sorted_.reserve(allBatches);
+    nodes_.reserve(allNodes);
+    if (nodeIndex_.size() <= topSlot) nodeIndex_.resize(WithMargin(topSlot + 1), 0);
+}
+
 void UiSystem::UpdateLayout(Scene& scene, Vec2 screenSize) {
     lastLaidOut_ = 0;
+    if (scene.ComponentsOfType<Canvas>().size() != canvasesCounted_) MakeRoom(scene);
     std::erase_if(canvases_, [](const Handle<Canvas>& h) { return !h; });
     topLevel_.clear();
     for (const Handle<Canvas>& h : canvases_) {
@@ -164,16 +269,20 @@ void UiSystem::UpdateLayout(Scene& scene, Vec2 screenSize) {
     for (size_t i = 0; i < topLevel_.size() && !all; ++i) all = layouts_[i].canvas != topLevel_[i];
     canvasesChanged_ = false;
     screenSize_ = screenSize;
+    // A canvas made since the count (one made as another went) is counted now.
+    if (all)
+        for (Canvas* c : topLevel_)
+            if (!KeptStorageOf(c)) {
+                MakeRoom(scene);
+                break;
+            }
     if (layouts_.size() < topLevel_.size()) layouts_.resize(topLevel_.size());
+    if (all) PlaceCanvases(std::max(layoutCount_, topLevel_.size()));
     layoutCount_ = topLevel_.size();
     for (size_t i = 0; i < layoutCount_; ++i) {
         CanvasLayout& layout = layouts_[i];
         const auto group = static_cast<uint32_t>(i + 1);
         const bool touched = scene.TakeLayoutDirty(group);
-        if (all) {
-            layout.canvas = topLevel_[i];
-            layout.valid = false;
-        }
         if (!layout.valid || touched || !InputsUnchanged(layout)) {
             LayOutTree(layout, group);
             ++lastLaidOut_;

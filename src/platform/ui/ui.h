@@ -103,6 +103,19 @@ private:
         std::vector<uint8_t> inputs;
         bool valid = false;
     };
+    // Each canvas of the scene, hidden ones too, keeps list storage of its own
+    // with room for everything under it, counted when canvases come or go; a
+    // canvas taking a place in layouts_ brings it along and leaves it again,
+    // so a panel or a world label coming into view fills lists that already
+    // have the room instead of growing them in play.
+    struct KeptLayout {
+        Handle<Canvas> canvas;
+        CanvasLayout storage;  // its lists, while the canvas holds no place
+    };
+    static void SwapStorage(CanvasLayout& a, CanvasLayout& b);
+    void MakeRoom(Scene& scene);
+    void PlaceCanvases(size_t placesUsed);  // topLevel_[i] takes place i, with its storage
+    CanvasLayout* KeptStorageOf(const Canvas* canvas);
     void LayOutTree(CanvasLayout& layout, uint32_t group);
     void LayOutCanvas(Canvas& canvas, const Frame* parentFrame);
     void LayOut(SceneObject& object, const Frame& parent, bool canvasRoot,
@@ -124,7 +137,9 @@ private:
     std::vector<const CanvasBatch*> sorted_;  // scratch for draw order
     int lastLaidOut_ = 0;
     std::vector<UiNode> nodes_;
-    std::vector<uint32_t> nodeIndex_;  // object slot -> index in nodes_ plus one; 0: none
+    std::vector<uint32_t> nodeIndex_;    // object slot -> index in nodes_ plus one; 0: none
+    std::vector<KeptLayout> kept_;       // see KeptLayout
+    size_t canvasesCounted_ = SIZE_MAX;  // canvas components when MakeRoom last ran
     Vec2 screenSize_{1080, 1920};
     Handle<Button> pressed_;
     Handle<Joystick> dragged_;

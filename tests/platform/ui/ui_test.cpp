@@ -314,6 +314,58 @@ TEST_F(UiTest, a_quiet_frame_lays_out_nothing_and_each_kind_of_change_lays_out_i
     }
 }
 
+TEST_F(UiTest, canvases_that_come_go_and_trade_places_each_lay_out_their_own_elements) {
+    // Each canvas's layout lists travel with it between places; a mix-up
+    // would show one canvas's elements under another or lose some.
+    auto makeCanvas = [&](const std::string& name, int elements) {
+        SceneObject* c = MakeCanvas(name, 0);
+        for (int i = 0; i < elements; ++i) MakeRect(name + std::to_string(i), c, {10, 10});
+        return c;
+    };
+    SceneObject* a = makeCanvas("A", 5);
+    SceneObject* b = makeCanvas("B", 2);
+    SceneObject* c = makeCanvas("C", 3);
+    const UiSystem& ui = engine.ui();
+    auto shown = [&](const SceneObject* o) {
+        size_t n = 0;
+        for (const UiNode& node : ui.nodes()) n += &node.canvas->object() == o;
+        return n;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        size_t a, b, c;
+    };
+    SceneObject* d = nullptr;
+    const Step steps[] = {
+        {"all shown", [] {}, 6, 3, 4},
+        {"A hidden: B and C move up a place", [&] { a->SetActive(false); }, 0, 3, 4},
+        {"A back, B hidden",
+         [&] {
+             a->SetActive(true);
+             b->SetActive(false);
+         },
+         6, 0, 4},
+        {"C destroyed, D made",
+         [&] {
+             scene.Destroy(c);
+             d = makeCanvas("D", 7);
+         },
+         6, 0, 0},
+        {"B back", [&] { b->SetActive(true); }, 6, 3, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        engine.StepFrames(2);
+        EXPECT_EQ(shown(a), step.a);
+        EXPECT_EQ(shown(b), step.b);
+        EXPECT_EQ(shown(c), step.c);  // compared by address only once destroyed
+    }
+    EXPECT_EQ(shown(d), 8u);
+    EXPECT_EQ(ui.nodes().size(), 1u + 6 + 3 + 8);  // the fixture's canvas too
+}
+
 TEST_F(UiTest, canvas_groups_multiply_their_alphas_down_the_tree) {
     SceneObject* panel = MakeRect("Panel", canvas, {500, 500});
     panel->AddComponent<CanvasGroup>()->alpha = 0.5f;
