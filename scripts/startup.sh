@@ -7,9 +7,12 @@
 #    the time to that frame: it includes the teardown). The level is named
 #    directly, so the splash level's second is not counted. The game's own
 #    --startup-times marks give the median of each stage beside it.
+# Every run is held to two cores (taskset -c 2,3, as the window's frame-time
+# benchmark is; its Xvfb too), so the figures do not depend on how many the
+# machine has or on what else runs on them.
 # Usage: scripts/startup.sh [build dir]   (default build/soak-bench, built if missing);
-# RUNS (default 20) and EXTRA (more options for the window, e.g. "--context egl")
-# from the environment.
+# RUNS (default 20), CORES (default 2,3; "all" for no taskset) and EXTRA (more
+# options for the window, e.g. "--context egl") from the environment.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/soak-bench}
@@ -20,17 +23,20 @@ targets=thumbtown-headless
 grep -q 'build src/app/thumbtown:' "$build/build.ninja" && targets="$targets thumbtown"
 # shellcheck disable=SC2086
 cmake --build "$build" --target $targets >/dev/null
-RUNS=${RUNS:-20} ROOT="$root" BUILD="$build" EXTRA=${EXTRA:-} python3 - <<'PY'
+RUNS=${RUNS:-20} ROOT="$root" BUILD="$build" EXTRA=${EXTRA:-} CORES=${CORES:-2,3} \
+python3 - <<'PY'
 import os, re, statistics, subprocess, sys, time
 
 root, build, runs = os.environ["ROOT"], os.environ["BUILD"], int(os.environ["RUNS"])
 extra = os.environ["EXTRA"].split()
+cores = os.environ["CORES"]
+pin = [] if cores == "all" else ["taskset", "-c", cores]
 headless = os.path.join(build, "src/app/thumbtown-headless")
 window = os.path.join(build, "src/app/thumbtown")
 
 def headless_once():
     start = time.perf_counter()
-    p = subprocess.Popen([headless, "--memory-store"], stdin=subprocess.PIPE,
+    p = subprocess.Popen(pin + [headless, "--memory-store"], stdin=subprocess.PIPE,
                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     p.stdin.write("step 1\n")
     p.stdin.flush()
@@ -50,7 +56,7 @@ stages = {}  # stage name (indented when part of the one above) -> milliseconds 
 
 def window_once(display_env):
     start = time.perf_counter()
-    run = subprocess.run([window, "--level", os.path.join(root, "levels/game.json"),
+    run = subprocess.run(pin + [window, "--level", os.path.join(root, "levels/game.json"),
                           "--memory-store", "--mute", "--frames", "1", "--startup-times"] + extra,
                          check=True, env=display_env, stdout=subprocess.PIPE,
                          stderr=subprocess.DEVNULL, text=True)
@@ -75,10 +81,17 @@ if os.path.exists(window):
     xvfb = None
     env = dict(os.environ)
     if not env.get("DISPLAY"):
-        env["DISPLAY"] = ":97"
-        xvfb = subprocess.Popen(["Xvfb", ":97", "-screen", "0", "1280x720x24"],
+        # The first free display, which the server names once it listens.
+        read, write = os.pipe()
+        xvfb = subprocess.Popen(pin + ["Xvfb", "-displayfd", str(write), "-screen", "0",
+                                       "1280x720x24", "-nolisten", "tcp"], pass_fds=(write,),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(1)
+        os.close(write)
+        with os.fdopen(read) as f:
+            display = f.readline().strip()
+        if not display:
+            sys.exit("startup: Xvfb did not start")
+        env["DISPLAY"] = ":" + display
     try:
         window_once(env)
         stages.clear()
