@@ -123,7 +123,9 @@ struct Renderer::Impl {
     std::vector<uint16_t> seaIndices, seaIndicesDrawn;  // this frame's and those in waterMesh
     GLuint shadowTexture = 0, shadowFramebuffer = 0;
     int shadowSize = 0;
-    GLuint litTexture = 0;  // one texel, all lit: bound while shadows are off
+    // One texel, all lit: bound while shadows are off.
+    GLuint litTexture = 0, litFramebuffer = 0;
+    int litSize = 0;
     // The still casters' map, kept between frames (see ShadowCache).
     GLuint keptTexture = 0, keptFramebuffer = 0;
     int keptSize = 0;
@@ -367,12 +369,13 @@ bool Renderer::Load(Font font, std::string* error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
-    glGenTextures(1, &r.litTexture);
-    glBindTexture(GL_TEXTURE_2D, r.litTexture);
-    const GLuint farthest = 0xffffffffu;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, &farthest);
-    Impl::SetShadowSampling();
+    // Cleared rather than uploaded: WebGL takes no data for a depth texture.
+    if (r.EnsureDepthTarget(1, r.litTexture, r.litFramebuffer, r.litSize)) {
+        glBindFramebuffer(GL_FRAMEBUFFER, r.litFramebuffer);
+        glClearDepthf(1.0f);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
 
     glGenVertexArrays(1, &r.uiVao);
     glBindVertexArray(r.uiVao);
@@ -412,7 +415,7 @@ void Renderer::Unload() {
     Impl::ReleaseDepthTarget(r.keptTexture, r.keptFramebuffer, r.keptSize);
     r.shadowCache.Invalidate();
     if (r.atlasTexture) glDeleteTextures(1, &r.atlasTexture);
-    if (r.litTexture) glDeleteTextures(1, &r.litTexture);
+    Impl::ReleaseDepthTarget(r.litTexture, r.litFramebuffer, r.litSize);
     if (r.uiBuffer) glDeleteBuffers(1, &r.uiBuffer);
     if (r.uiVao) glDeleteVertexArrays(1, &r.uiVao);
     r.ReleaseSceneTarget();
@@ -425,7 +428,7 @@ void Renderer::Unload() {
     r.uiSolid.Unload();
     r.uiText.Unload();
     r.particles.Unload();
-    r.instanceBuffer = r.atlasTexture = r.litTexture = 0;
+    r.instanceBuffer = r.atlasTexture = 0;
     r.uiBuffer = r.uiVao = 0;
     r.shadowSize = 0;
     r.instanceBytes = r.uiBytes = 0;
