@@ -21,10 +21,13 @@ namespace {
 // show, so that each pixel pays only for its shadow tap: a software
 // rasteriser spends most of a frame in the fragment stage, and every varying
 // costs it set-up per triangle and interpolation per pixel.
-//   colour = base + direct * shadow, with fog folded into both terms, and the
-// fade of shadows towards the edge of the light's box folded in too (a fully
-// faded vertex moves its direct light into the base term). Opaque pixels
-// write alpha 1, so only the see-through variant carries vAlpha.
+//   colour = base + tint * (direct * shadow), with fog folded into both
+// terms, and the fade of shadows towards the edge of the light's box folded
+// in too (a fully faded vertex moves its direct light into the base term).
+// The direct light is the instance's colour in the light's (the same at
+// every vertex, so passed flat, which costs a pixel nothing) times a share
+// that varies. Opaque pixels write alpha 1, so only the see-through variant
+// carries vAlpha.
 const char* const kLitVertexBody = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -44,10 +47,11 @@ uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
 uniform vec3 uFogColor;
 out vec3 vBase;
-out vec3 vDirect;
+flat out vec3 vTint;
+out float vDirect;
 out vec3 vShadow;
 #ifdef TT_SEE_THROUGH
-out float vAlpha;
+flat out float vAlpha;
 #endif
 void main() {
     vec4 world = InstanceModel() * vec4(aPosition, 1.0);
@@ -57,10 +61,10 @@ void main() {
     float halfLambert = ndl * 0.5 + 0.5;
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
     vec3 base = aColor.rgb * (ambient + uLightColor * 0.3 * halfLambert * halfLambert);
-    vec3 direct = aColor.rgb * uLightColor * 0.7 * max(ndl, 0.0);
+    vec3 tint = aColor.rgb * uLightColor;
     float unlit = aNormal0.w;
+    float direct = 0.7 * max(ndl, 0.0) * (1.0 - unlit);
     base = mix(base, aColor.rgb, unlit);
-    direct *= 1.0 - unlit;
     float fog = smoothstep(uFogRange.x, uFogRange.y, distance(world.xyz, uCameraPosition));
     base = mix(base, uFogColor, fog);
     direct *= 1.0 - fog;
@@ -68,7 +72,8 @@ void main() {
     vShadow = shadow.xyz * 0.5 + 0.5;
     // Shadows thin out towards the edge of the light's box instead of stopping.
     float fade = smoothstep(0.75, 0.98, max(abs(shadow.x), abs(shadow.y)));
-    vBase = base + direct * fade;
+    vBase = base + tint * (direct * fade);
+    vTint = tint;
     vDirect = direct * (1.0 - fade);
 #ifdef TT_SEE_THROUGH
     vAlpha = aColor.a;
@@ -85,16 +90,17 @@ const char* const kLitFragmentBody = R"(
 precision highp float;
 precision highp sampler2DShadow;
 in vec3 vBase;
-in vec3 vDirect;
+flat in vec3 vTint;
+in float vDirect;
 in vec3 vShadow;
 #ifdef TT_SEE_THROUGH
-in float vAlpha;
+flat in float vAlpha;
 #endif
 uniform sampler2DShadow uShadowMap;
 out vec4 fragColor;
 void main() {
     // One filtered tap (four comparisons blended) gives a soft enough edge.
-    vec3 colour = vBase + vDirect * texture(uShadowMap, vShadow);
+    vec3 colour = vBase + vTint * (vDirect * texture(uShadowMap, vShadow));
 #ifdef TT_SEE_THROUGH
     fragColor = vec4(colour, vAlpha);
 #else
