@@ -22,16 +22,27 @@ AnalyticsSdk* Analytics() {
     Engine* e = Engine::Current();
     return e ? e->devices().analytics.get() : nullptr;
 }
-void LogTagged(const std::string& text) {
-    log::Info(std::string("[") + TovriEventsManager::kAnalyticsSdkName + "] - " + text);
+// Log lines are put together in one string kept for its storage: the log
+// copies them, and a line each game minute then takes no new memory.
+std::string& LineBuffer() {
+    static std::string line;
+    return line;
+}
+std::string& TaggedLine(std::string_view text) {
+    std::string& line = LineBuffer();
+    line.assign("[").append(TovriEventsManager::kAnalyticsSdkName).append("] - ").append(text);
+    return line;
+}
+void LogTagged(std::string_view text) {
+    log::Info(TaggedLine(text));
 }
 void AppendNumber(std::string& out, int value) {
     char digits[16];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     out.append(digits, end);
 }
-void LogEvents(const std::string& text) {
-    log::Info("[Events] - " + text);
+void LogEvents(std::string_view text, std::string_view more) {
+    log::Info(LineBuffer().assign("[Events] - ").append(text).append(more));
 }
 }  // namespace
 
@@ -57,6 +68,12 @@ std::string TovriEventsManager::GetFixedString(const std::string& eventName,
                                                EventCategories eventCategory) {
     if (eventCategory == EventCategories::none) return eventName;
     return std::string(CategoryName(eventCategory)) + ": " + eventName;
+}
+
+const std::string& TovriEventsManager::FixedName(const std::string& eventName,
+                                                 EventCategories eventCategory) {
+    if (eventCategory == EventCategories::none) return eventName;
+    return eventName_.assign(CategoryName(eventCategory)).append(": ").append(eventName);
 }
 
 void TovriEventsManager::Awake() {
@@ -86,37 +103,40 @@ void TovriEventsManager::CallGameplayStarted() {
 
 void TovriEventsManager::CallTutorialStepStarted(int activeTutorialIndex,
                                                  const std::string& tutorialStepName) {
-    const std::string name = GetFixedString(tutorialStepName, EventCategories::Iteration2_Tutorial);
+    const std::string& name = FixedName(tutorialStepName, EventCategories::Iteration2_Tutorial);
     lastStartedStep_ = activeTutorialIndex;
     if (PublisherSdk* p = Publisher()) p->TutorialStepStarted(activeTutorialIndex);
     if (AnalyticsSdk* a = Analytics()) a->Event(name);
-    LogEvents("TutorialStepStarted Event Called! Result: " + name);
+    LogEvents("TutorialStepStarted Event Called! Result: ", name);
 }
 
 void TovriEventsManager::CallTutorialStepCompleted(const std::string& tutorialStepName) {
-    const std::string name = GetFixedString(tutorialStepName, EventCategories::Iteration2_Tutorial);
+    const std::string& name = FixedName(tutorialStepName, EventCategories::Iteration2_Tutorial);
     // The report names no step; the one completed is the one last started.
     if (PublisherSdk* p = Publisher()) p->TutorialStepCompleted(lastStartedStep_);
     if (AnalyticsSdk* a = Analytics()) a->Event(name);
-    LogEvents("TutorialStepCompleted Event Called! Result: " + name);
+    LogEvents("TutorialStepCompleted Event Called! Result: ", name);
 }
 
 void TovriEventsManager::CallProgressionEvent(const std::string& IslandName, int IslandIndex) {
-    if (AnalyticsSdk* a = Analytics()) a->Event("Island Unlocked: " + std::to_string(IslandIndex));
-    LogTagged("Island Unlock Event Called! Result: " + std::to_string(IslandIndex) + "_" +
-              IslandName);
+    eventName_.assign("Island Unlocked: ");
+    AppendNumber(eventName_, IslandIndex);
+    if (AnalyticsSdk* a = Analytics()) a->Event(eventName_);
+    std::string& line = TaggedLine("Island Unlock Event Called! Result: ");
+    AppendNumber(line, IslandIndex);
+    log::Info(line.append("_").append(IslandName));
 }
 
 void TovriEventsManager::CustomEvent(const std::string& eventName, EventCategories eventCategory) {
-    const std::string name = GetFixedString(eventName, eventCategory);
+    const std::string& name = FixedName(eventName, eventCategory);
     if (AnalyticsSdk* a = Analytics()) a->Event(name);
     if (PublisherSdk* p = Publisher()) p->ProgressionEvent(name, 0);
-    LogEvents("Custom Event Sent: " + name);
+    LogEvents("Custom Event Sent: ", name);
 }
 
 void TovriEventsManager::CustomEvent(float value, const std::string& eventName,
                                      EventCategories eventCategory) {
-    const std::string name = GetFixedString(eventName, eventCategory);
+    const std::string& name = FixedName(eventName, eventCategory);
     if (AnalyticsSdk* a = Analytics()) a->Event(name, value);
     // Truncation toward zero; out-of-range values are clamped rather than overflowing.
     int intValue = 0;
@@ -125,7 +145,7 @@ void TovriEventsManager::CustomEvent(float value, const std::string& eventName,
         intValue = t >= 2147483647.0 ? 2147483647 : t <= -2147483648.0 ? -2147483647 - 1 : int(t);
     }
     if (PublisherSdk* p = Publisher()) p->ProgressionEvent(name, intValue);
-    LogEvents("Custom Event Sent: " + name);
+    LogEvents("Custom Event Sent: ", name);
 }
 
 void TovriEventsManager::StartPlayTimeForAnalytics() {
@@ -143,7 +163,9 @@ Routine TovriEventsManager::PlayTimeRoutine() {
         minuteEvent_.assign("PlayTimeReached: ");
         AppendNumber(minuteEvent_, minutes);
         if (AnalyticsSdk* a = Analytics()) a->Event(minuteEvent_);
-        LogTagged("PlayTimeReached Event Called! Result: " + std::to_string(minutes));
+        std::string& line = TaggedLine("PlayTimeReached Event Called! Result: ");
+        AppendNumber(line, minutes);
+        log::Info(line);
     }
 }
 

@@ -51,9 +51,12 @@ public:
 
 private:
     Routine PlayTimeRoutine();
+    // GetFixedString into eventName_, whose storage is kept from event to event.
+    const std::string& FixedName(const std::string& eventName, EventCategories eventCategory);
 
     RoutineHandle playTimeClock_;
     std::string minuteEvent_;  // the play-time event's name, kept for its storage
+    std::string eventName_;    // see FixedName
     int lastStartedStep_ = 0;  // the step a completion report belongs to
 };
 
