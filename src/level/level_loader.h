@@ -26,10 +26,11 @@ struct LevelLoadResult {
 LevelLoadResult LoadLevelFile(Engine& engine, const std::string& path);
 LevelLoadResult LoadLevelText(Engine& engine, std::string_view json, const std::string& fileName);
 
-// A check of a whole level's data that game code adds (two objects whose save
-// keys would meet, say). Each runs after every successful load, before the
-// level wakes, and reports through the log: what it costs falls on the load,
-// not on a frame of play. Adding the same check again changes nothing.
+// A check of a whole level's data that code above the engine adds (two objects
+// whose save keys would meet, the names in the animation set-ups). Each runs
+// after every successful load, before the level wakes, and reports through
+// the log: what it costs falls on the load, not on a frame of play. Adding the
+// same check again changes nothing.
 using LevelCheck = void (*)(const Scene& scene);
 void AddLevelCheck(LevelCheck check);
 

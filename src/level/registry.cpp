@@ -1,7 +1,9 @@
 #include "level/registry.h"
 
 #include "level/field_writer.h"
+#include "level/level_loader.h"
 #include "platform/animation/animation_types.h"
+#include "platform/animation/animator_controller.h"
 #include "platform/camera/camera_types.h"
 #include "platform/devices/device_types.h"
 #include "platform/physics/physics_types.h"
@@ -18,6 +20,7 @@ void RegisterPlatformTypes() {
     // --- engine modules: one call per module, added as each module lands ---
     RegisterPhysicsTypes();
     RegisterAnimationTypes();
+    AddLevelCheck(&ResolveAnimatorControllers);
     RegisterCameraTypes();
     RegisterUiTypes();
     RegisterDeviceTypes();

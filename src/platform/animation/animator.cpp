@@ -96,6 +96,14 @@ void SetArg(std::vector<ActionArg>& args, size_t slot, ActionArg value) {
 // Lends out the animator's kept storage for one firing and takes it back
 // after; a firing inside another (an event that steps the same animator)
 // finds it lent and makes do with storage of its own.
+// One home for every animator's event lists: an animator made in play finds
+// lists that earlier ones grew. A loan taken inside another (an event that
+// makes an animator fire) finds the home empty and grows lists of its own.
+Animator::Scratch& Animator::SharedScratch() {
+    static Scratch scratch;
+    return scratch;
+}
+
 Animator::ScratchLoan::ScratchLoan(Scratch& home) : home_(home) {
     std::swap(lists_, home_);
 }
@@ -142,8 +150,11 @@ void Animator::EnsureBound() {
 }
 
 void Animator::Bind(AnimatorController* setup) {
-    std::vector<Value> old;
+    // The old values move to the spare list, whose storage the new ones take:
+    // from the second swap of a set-up on, binding takes no memory.
+    std::vector<Value>& old = spareValues_;
     old.swap(values_);
+    values_.clear();
     bound_ = setup != nullptr;
     boundId_ = setup ? setup->trackId() : TrackId{};
     state_ = -1;
@@ -358,7 +369,7 @@ void Animator::FireEntryEvents() {
     const uint64_t serial = serial_;
     // Copies: an event may run any game code, and the set-up's lists must not
     // be read through while it does.
-    ScratchLoan loan(scratch_);
+    ScratchLoan loan(SharedScratch());
     std::vector<AnimationEvent>& events = loan.lists().due;
     size_t count = 0;
     for (const AnimationEvent& e : s->events)
@@ -391,7 +402,7 @@ void Animator::FireEventsBetween(double from, double to) {
     // the same instant; passes in order put the end first. One pass early guards
     // against rounding in the division above.
     const std::vector<int>& order = currentController()->eventOrder(state_);
-    ScratchLoan loan(scratch_);
+    ScratchLoan loan(SharedScratch());
     std::vector<AnimationEvent>& due = loan.lists().due;  // copies, as in FireEntryEvents
     size_t count = 0;
     for (int64_t pass = std::max<int64_t>(0, firstPass - 1); pass <= lastPass; ++pass) {

@@ -104,7 +104,8 @@ private:
     const AnimatorState* state() const;
 
     std::vector<Value> values_;
-    TrackId boundId_;  // the set-up the values and the state belong to
+    std::vector<Value> spareValues_;  // see Bind
+    TrackId boundId_;                 // the set-up the values and the state belong to
     bool bound_ = false;
     int state_ = -1;
     double time_ = 0;  // clip seconds in the current state
@@ -139,7 +140,7 @@ private:
         Scratch& home_;
         Scratch lists_;
     };
-    Scratch scratch_;
+    static Scratch& SharedScratch();
 };
 
 }  // namespace tt

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/base/log.h"
+#include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 
 namespace tt {
@@ -116,6 +117,11 @@ const std::vector<int>& AnimatorController::eventOrder(int state) const {
     static const std::vector<int> kNone;
     Resolve();
     return state >= 0 && state < static_cast<int>(eventOrder_.size()) ? eventOrder_[state] : kNone;
+}
+
+void ResolveAnimatorControllers(const Scene& scene) {
+    for (const Component* c : scene.ComponentsOfType<AnimatorController>())
+        if (c) static_cast<const AnimatorController*>(c)->Resolve();
 }
 
 void AnimatorController::Resolve() const {

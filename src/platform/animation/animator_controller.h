@@ -94,6 +94,13 @@ struct AnimatorTransition {
     void Reflect(FieldVisitor& v);
 };
 
+class Scene;
+
+// Resolves every animation set-up in `scene` now, hidden ones and those of
+// templates too, reporting their data problems: as a level loads rather than
+// at a set-up's first use in play.
+void ResolveAnimatorControllers(const Scene& scene);
+
 class AnimatorController : public ComponentOf<AnimatorController> {
 public:
     TT_COMPONENT(AnimatorController);
