@@ -15,7 +15,11 @@ constexpr int64_t kMaxCellsPerQuery = 4096;
 constexpr size_t kFirstTableSize = 1024;
 // Room a new cell list starts with: lists are handed from cell to cell, so
 // one that starts too small grows again in whichever cell gets it.
-constexpr size_t kFirstCellCapacity = 8;
+constexpr size_t kFirstCellCapacity = 16;
+// Lists made at the first cell opened (as the level loads), so that cells
+// opening in play (an object carried into new ground) take one of them.
+constexpr size_t kFirstLists = 4096;
+constexpr size_t kFirstEntries = 2048;  // ids with room from the first one on
 // Cell coordinates are packed into 21 bits each.
 constexpr int kCellLimit = (1 << 20) - 1;
 
@@ -65,6 +69,14 @@ std::vector<uint32_t>& Broadphase::Open(uint64_t key) {
     size_t i = Home(key);
     for (; table_[i].key != kNoKey; i = (i + 1) & mask)
         if (table_[i].key == key) return lists_[table_[i].list];
+    if (lists_.empty()) {
+        lists_.resize(kFirstLists);
+        freeLists_.reserve(kFirstLists);
+        for (size_t l = kFirstLists; l-- > 0;) {
+            lists_[l].reserve(kFirstCellCapacity);
+            freeLists_.push_back(static_cast<uint32_t>(l));
+        }
+    }
     uint32_t list;
     if (!freeLists_.empty()) {
         list = freeLists_.back();
@@ -72,6 +84,7 @@ std::vector<uint32_t>& Broadphase::Open(uint64_t key) {
     } else {
         list = static_cast<uint32_t>(lists_.size());
         lists_.emplace_back().reserve(kFirstCellCapacity);
+        freeLists_.reserve(lists_.size());  // every list may be free at once
     }
     table_[i] = {key, list};
     ++usedCells_;
@@ -157,6 +170,11 @@ void Broadphase::Unplace(uint32_t id, Entry& e) {
 
 void Broadphase::Insert(uint32_t id, const Aabb& bounds) {
     if (id >= entries_.size()) {
+        if (id >= entries_.capacity()) {  // room for a level's volumes from the first one on
+            const size_t room = std::max<size_t>(kFirstEntries, 2 * (size_t(id) + 1));
+            entries_.reserve(room);
+            stamps_.reserve(room);
+        }
         entries_.resize(id + 1);
         stamps_.resize(id + 1, 0);
     }

@@ -20,6 +20,8 @@ constexpr float kContactMargin = 0.02f;
 constexpr size_t kMaxPendingHits = 4096;
 // Up to this many volumes, every one's fields are compared each step.
 constexpr size_t kFieldCheckAll = 4096;
+// Volumes the world has room for from its first one on.
+constexpr size_t kFirstVolumes = 2048;
 
 // Contacts are kept, and their calls made, in the order the volumes were
 // made: not by handle slot, which would let any object made or kept elsewhere
@@ -72,6 +74,13 @@ void PhysicsWorld::Add(Volume& v) {
         freeSlots_.pop_back();
     } else {
         slot = static_cast<uint32_t>(records_.size());
+        // Room for a level's volumes from the first one on (at load), so
+        // that volumes made in play do not move the records.
+        if (records_.size() == records_.capacity()) {
+            records_.reserve(std::max<size_t>(kFirstVolumes, records_.size() * 2));
+            live_.reserve(records_.capacity());
+            freeSlots_.reserve(records_.capacity());
+        }
         records_.emplace_back();
     }
     Record& r = records_[slot];
