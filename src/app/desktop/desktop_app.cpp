@@ -171,8 +171,9 @@ private:
 };
 
 void App::Draw(int width, int height) {
-    frontend::DrawGameFrame(engine_, renderer_, painter_, pause_, width, height,
-                            [&](render::UiPainter&) { DrawOverlays(width, height); });
+    frontend::DrawGameFrame(
+        engine_, renderer_, painter_, pause_, width, height,
+        [&](render::UiPainter&) { DrawOverlays(width, height); }, options_.flushScene);
 }
 
 // The F3 frame-time overlay and the autopilot's activity, over the HUD.

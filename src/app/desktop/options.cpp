@@ -50,6 +50,7 @@ const char* DesktopUsage() {
            "  --context API       auto (GLX, else EGL), glx or egl: how the GL context is made\n"
            "  --no-thread-spread  leave the software rasteriser's threads where the kernel\n"
            "                      puts them (by default each is held to a core of its own)\n"
+           "  --no-scene-flush    hand the 3D scene to the driver at the swap, not before the HUD\n"
            "  --help              this text\n";
 }
 
@@ -128,6 +129,8 @@ OptionsResult ParseDesktopOptions(const std::vector<std::string>& args) {
             }
         } else if (a == "--startup-times") {
             o.startupTimes = true;
+        } else if (a == "--no-scene-flush") {
+            o.flushScene = false;
         } else if (a == "--no-thread-spread") {
             o.spreadThreads = false;
         } else if (a == "--frame-log") {

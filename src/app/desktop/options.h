@@ -30,6 +30,7 @@ struct DesktopOptions {
     std::string frameLog;            // --frame-log FILE: each timed frame's parts, as CSV
     std::string context = "auto";    // --context auto|glx|egl: how the GL context is made
     bool spreadThreads = true;       // --no-thread-spread: the kernel places the driver's threads
+    bool flushScene = true;          // --no-scene-flush: the scene goes to the driver at the swap
     bool help = false;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/scene/scene_object.h"
 #include "platform/store/store.h"
 #include "platform/ui/ui.h"
+#include "render/gl.h"
 #include "render/renderer.h"
 #include "render/ui_drawer.h"
 #include "render/ui_painter.h"
@@ -26,10 +27,11 @@ SceneObject* FindComponentObject(const SceneObject& object, const char* typeName
 
 void DrawGameFrame(Engine& engine, render::Renderer& renderer, render::UiPainter& painter,
                    const PauseMenu& pause, int width, int height,
-                   const std::function<void(render::UiPainter&)>& extra) {
+                   const std::function<void(render::UiPainter&)>& extra, bool flushScene) {
     renderer.BeginFrame(width, height);
     renderer.DrawScene(engine.scene(), FindCameraView(engine.scene()),
                        static_cast<float>(engine.time().realtime()));
+    if (flushScene) glFlush();
     engine.ui().UpdateLayout(engine.scene(),
                              {static_cast<float>(width), static_cast<float>(height)});
     painter.Begin(width, height, &renderer.font());
