@@ -38,6 +38,7 @@ Tracked* CloneMap::Map(Tracked* original) const {
 }
 
 Scene::Scene(Engine& engine) : engine_(engine) {
+    recycledComponents_.reserve(256);  // buckets for every component type
     templateRoot_ = std::make_unique<SceneObject>(*this, "#templates");
     templateRoot_->activeSelf_ = false;
 }
@@ -203,9 +204,31 @@ void Scene::Reserve(const SceneObject& original, size_t copies) {
     for (size_t i = 0; i < copies; ++i) {
         map.Clear();
         made.clear();
-        built.push_back(CopySubtree(original, templateRoot_.get(), map, made));
+        SceneObject* copy = CopySubtree(original, templateRoot_.get(), map, made);
+        GiveRoom(*copy);
+        built.push_back(copy);
     }
     for (SceneObject* copy : built) Recycle(Detach(copy));
+}
+
+void Scene::GiveRoom(SceneObject& object) {
+    // Kept storage serves objects of every kind (a sound's copy takes a money
+    // bundle's): room for a longer name and a few components and children
+    // lets most of them fit without growing.
+    object.name_.reserve(kNameRoom);
+    object.components_.reserve(std::max(object.components_.size(), kListRoom));
+    object.children_.reserve(std::max(object.children_.size(), kListRoom));
+    for (auto& c : object.components_) {
+        const Component& component = *c;
+        RecycledStorageOf(typeid(component));
+    }
+    for (auto& child : object.children_) GiveRoom(*child);
+}
+
+Scene::RecycledStorage& Scene::RecycledStorageOf(const std::type_info& type) {
+    RecycledStorage& kept = recycledComponents_[std::type_index(type)];
+    if (kept.blocks.capacity() == 0) kept.blocks.reserve(kMaxRecycledPerComponentType);
+    return kept;
 }
 
 std::unique_ptr<SceneObject> Scene::NewObject(std::string_view name, size_t components,
@@ -261,7 +284,7 @@ std::unique_ptr<Component> Scene::CopyComponent(const Component& original) {
 void Scene::Recycle(std::unique_ptr<Component> c) {
     Unregister(c.get());
     const Component& component = *c;
-    RecycledStorage& kept = recycledComponents_[std::type_index(typeid(component))];
+    RecycledStorage& kept = RecycledStorageOf(typeid(component));
     if (kept.blocks.size() >= kMaxRecycledPerComponentType) return;  // deleted on the way out
     kept.size = c->storageSize();
     Component* raw = c.release();
@@ -277,8 +300,10 @@ void Scene::Recycle(std::unique_ptr<SceneObject> o) {
     for (auto it = o->components_.rbegin(); it != o->components_.rend(); ++it)
         Recycle(std::move(*it));
     o->components_.clear();
-    if (o->visual_ && recycledVisuals_.size() < kMaxRecycledObjects)
+    if (o->visual_ && recycledVisuals_.size() < kMaxRecycledObjects) {
+        if (recycledVisuals_.capacity() == 0) recycledVisuals_.reserve(kMaxRecycledObjects);
         recycledVisuals_.push_back(std::move(o->visual_));
+    }
     o->visual_.reset();
     o->RetireIdentity();
     o->layoutGroup_ = 0;
@@ -288,6 +313,7 @@ void Scene::Recycle(std::unique_ptr<SceneObject> o) {
     if (recycledObjectCount_ >= kMaxRecycledObjects) return;
     auto& room =
         recycledObjects_[RoomClass(o->components_.capacity())][RoomClass(o->children_.capacity())];
+    if (room.capacity() == 0) room.reserve(kMaxRecycledObjects);  // once: a room never grows again
     room.push_back(std::move(o));
     ++recycledObjectCount_;
     ASAN_POISON_MEMORY_REGION(room.back().get(), sizeof(SceneObject));

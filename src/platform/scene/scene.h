@@ -177,6 +177,9 @@ private:
     std::unique_ptr<SceneObject> NewObject(std::string_view name, size_t components = 0,
                                            size_t children = 0);
     void Recycle(std::unique_ptr<SceneObject> object);
+    void GiveRoom(SceneObject& object);  // Reserve's copies: room for other kinds too
+    static constexpr size_t kNameRoom = 31;
+    static constexpr size_t kListRoom = 4;
     void Recycle(std::unique_ptr<Component> component);
     void FreeRecycled();
     // Bounds on what is kept: objects of every kind share one list, so it
@@ -220,8 +223,9 @@ private:
         std::vector<void*> blocks;
     };
     std::unordered_map<std::type_index, RecycledStorage> recycledComponents_;
-    std::vector<Handle<SceneObject>> movedObjects_;  // see TakeMovedObjects
-    std::vector<uint8_t> layoutDirty_;               // by layout group
+    RecycledStorage& RecycledStorageOf(const std::type_info& type);  // made with room for the bound
+    std::vector<Handle<SceneObject>> movedObjects_;                  // see TakeMovedObjects
+    std::vector<uint8_t> layoutDirty_;                               // by layout group
     bool allLayoutsDirty_ = true;
     CloneMap cloneMap_;  // storage reused by each Instantiate
     std::vector<Component*> cloneCopies_;
