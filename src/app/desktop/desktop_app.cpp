@@ -296,6 +296,7 @@ int App::Run() {
     // while opening the window mostly loads the driver's libraries and waits
     // on the X server: the three overlap. Nothing else touches the engine,
     // the store or the log until the level is waited for.
+    Window::PrepareEnvironment();
     std::future<FontLoad> fontLoad = std::async(std::launch::async, LoadFirstFont);
     struct LevelLoad {
         std::string error;

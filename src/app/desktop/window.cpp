@@ -18,17 +18,18 @@ void ErrorCallback(int code, const char* text) {
 
 }  // namespace
 
+void Window::PrepareEnvironment() {
+    // The game reads no typed text, so the X input method need not parse the
+    // locale's table of compose sequences, thousands of lines and most of the
+    // window system's start-up; a table the player names is still used.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
+}
+
 bool Window::Open(int width, int height, const char* title, bool vsync, ContextApi api,
                   std::string* error) {
     glfwSetErrorCallback(ErrorCallback);
     const auto start = std::chrono::steady_clock::now();
-    // The game reads no typed text, so the X input method need not parse the
-    // locale's table of compose sequences, thousands of lines and most of the
-    // window system's start-up; a table the player names is still used.
-    const bool composeSet = std::getenv("XCOMPOSEFILE") != nullptr;
-    if (!composeSet) setenv("XCOMPOSEFILE", "/dev/null", 0);
     const bool started = glfwInit();
-    if (!composeSet) unsetenv("XCOMPOSEFILE");
     systemStartMs_ =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (!started) {

@@ -41,6 +41,10 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
+    // Sets what the window system reads from the environment as it starts.
+    // Call it before any other thread runs: the environment may not change
+    // while another thread reads it.
+    static void PrepareEnvironment();
     bool Open(int width, int height, const char* title, bool vsync, ContextApi api,
               std::string* error);
     double systemStartMs() const { return systemStartMs_; }  // of the last Open: window system
