@@ -8,6 +8,7 @@
 #include "houses/customer_btn.h"
 #include "houses/customer_controller.h"
 #include "platform/animation/animator.h"
+#include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "player/character_animations.h"
 #include "player/player_controller.h"
@@ -57,9 +58,10 @@ void CustomerPanel::ShowDesignPanel() {
 void CustomerPanel::ShowButtonsOfPresentCustomers() {
     const CustomerController* owner = customerControllerOwner.get();
     if (!owner) return;
-    std::vector<CustomerBtn*> buttons;
-    object().GetComponentsInChildren<CustomerBtn>(buttons, true);
-    for (CustomerBtn* button : buttons) {
+    // The scene's list of buttons, not a list of our own: opening takes no memory.
+    for (Component* c : scene().ComponentsOfType<CustomerBtn>()) {
+        if (!c || !c->object().IsDescendantOf(&object())) continue;
+        auto* button = static_cast<CustomerBtn*>(c);
         const int i = button->customerIndex;
         const bool present = i >= 0 && static_cast<size_t>(i) < owner->spawnedCustomers.size() &&
                              owner->spawnedCustomers[static_cast<size_t>(i)];
