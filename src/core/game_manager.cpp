@@ -1,4 +1,5 @@
 #include "core/game_manager.h"
+
 #include "core/service_slot.h"
 #include "core/upgrade_effects.h"
 
@@ -6,6 +7,7 @@
 #include <charconv>
 #include <string>
 
+#include "core/joined_key.h"
 #include "core/saturated_add.h"
 #include "core/save_system_manager.h"
 #include "platform/devices/particles.h"
@@ -110,7 +112,7 @@ void GameManager::PlayPlayerParticle(int upgradeTypeIndex) {
 
 void GameManager::SaveUpgrade(int upgradeTypeIndex, float value) {
     if (const UpgradeStats* stats = UpgradeEntry(upgradeTypeIndex, "SaveUpgrade")) {
-        SaveSystemManager::SaveField(stats->name + "upgradeIndex",
+        SaveSystemManager::SaveField(JoinedKey({stats->name, "upgradeIndex"}),
                                      static_cast<int32_t>(stats->upgradeIndex));
         SaveSystemManager::SaveField(stats->name, value);
     }
@@ -118,7 +120,7 @@ void GameManager::SaveUpgrade(int upgradeTypeIndex, float value) {
 
 void GameManager::SaveUpgrade(int upgradeTypeIndex, int value) {
     if (const UpgradeStats* stats = UpgradeEntry(upgradeTypeIndex, "SaveUpgrade")) {
-        SaveSystemManager::SaveField(stats->name + "upgradeIndex",
+        SaveSystemManager::SaveField(JoinedKey({stats->name, "upgradeIndex"}),
                                      static_cast<int32_t>(stats->upgradeIndex));
         SaveSystemManager::SaveField(stats->name, static_cast<int32_t>(value));
     }
