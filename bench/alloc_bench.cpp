@@ -12,16 +12,24 @@
 // table, so recording allocates nothing), and the stacks seen most often are
 // printed after the run: where to look first when the figure is not zero.
 //
-// Measured on the build machines: minutes 1, 10 and 25: 0.021, 0.45 and 0.030
-// per frame (from 0.28, - and 4.6: the physics grid hands emptied cells' lists
-// to new cells, components added in code and made objects reuse kept storage,
-// the scene keeps lists by type instead of tree walks that filled new vectors,
-// save keys are made once). What is left: the level's house-key check, once,
-// when the first plot comes into play (about 14 000 in that one frame at
-// minute 10); the upgrade panel making its buttons and copying their action
-// lists each time it opens; UI layout lists reaching a length they never had;
-// the objects of a growing world (money nobody collects yet) and the save
-// store's first write of a key (a tile laid); a log line each game minute.
+// ALLOC_STACKS=N prints N stacks instead of 40.
+//
+// Measured on the build machines (the count does not vary from run to run:
+// three runs each gave the same): minutes 1, 10 and 25: 51, 284 and 37
+// allocations in the 32 400 counted frames, 0.0016, 0.0088 and 0.0011 per
+// frame (from 567, 14 865 and 498: the house-key check runs at level load;
+// the upgrade panel shows buttons made once; save keys are joined in a
+// buffer; the stores build new keys in entries made ahead; each canvas keeps
+// layout storage of its own; the log is a ring of characters and the
+// analytics lines reuse their strings; animation set-ups resolve at load;
+// the physics grid, the scene's kept lists and the reserves at load have room
+// for a whole game). What is left, most first: the tutorial's search for its
+// active point fills a new list each time (about 110 at minute 10); an
+// animator made or first shown in play (a tenant) fills its values; a sound
+// played on a copy of its source takes a kept object whose name or component
+// list is too short; stacks growing past what their parent ever held (the
+// exchange pile), the carried items' list in the ledger; the guide's words;
+// a routine frame or a tween beyond what the pools ever held.
 #include <benchmark/benchmark.h>
 #include <cxxabi.h>
 #include <execinfo.h>
