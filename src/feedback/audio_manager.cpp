@@ -4,6 +4,7 @@
 
 #include "core/game_manager.h"
 #include "platform/base/log.h"
+#include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 
@@ -40,6 +41,7 @@ void Sound::Reflect(FieldVisitor& v) {
     Field(v, "volume", volume);
     Field(v, "pitch", pitch);
     Field(v, "loop", loop);
+    Field(v, "maxVoices", maxVoices);
 }
 
 void AudioManager::Reflect(FieldVisitor& v) {
@@ -102,6 +104,14 @@ void AudioManager::PlayAudio(const std::string& soundName, float pitchScale) {
         case SoundPlayMode::Duplicate: {
             GameManager* owner = GameManager::instance.get();
             if (!owner) return;
+            // Two plays begun in one frame are the same wave in step: the second
+            // adds nothing to hear but twice the loudness.
+            const uint64_t frame = owner->engine().time().frameCount();
+            if (s->lastDuplicateFrame == frame) return;
+            std::erase_if(s->voices,
+                          [](const Handle<AudioSource>& v) { return !v || !v->isPlaying(); });
+            if (s->maxVoices > 0 && int(s->voices.size()) >= s->maxVoices) return;
+            s->lastDuplicateFrame = frame;
             // A muted sound stays muted on its duplicates too.
             if (s->duplicateName.empty()) s->duplicateName = s->name + " (duplicate)";
             SceneObject* temp = owner->scene().CreateObject(s->duplicateName, &owner->object());
@@ -109,6 +119,7 @@ void AudioManager::PlayAudio(const std::string& soundName, float pitchScale) {
             CopySettings(*s, *source, EffectiveVolume(*s));
             source->pitch = pitch;
             source->Play();
+            s->voices.emplace_back(source);
             owner->StartRoutine(RemoveWhenSilent(source));
             break;
         }

@@ -4,6 +4,7 @@
 // the audio sources and runs the waiting routines.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,11 @@ struct Sound {
     Handle<AudioSource> source;  // the sound's own player, made by SetupSources
     bool onceDone = false;       // played once already (Once); lives for one run
     std::string duplicateName;   // the name of its Duplicate plays' objects, made once
+    // Duplicate: how many of its plays may sound at once (0: no limit). A burst
+    // of the same short clip sums past full scale and the device clips it.
+    int maxVoices = 0;
+    std::vector<Handle<AudioSource>> voices;   // its Duplicate plays still sounding
+    uint64_t lastDuplicateFrame = UINT64_MAX;  // the frame its latest Duplicate play began
 
     void Reflect(FieldVisitor& v);
 };

@@ -154,6 +154,29 @@ TEST_F(SoundTest, duplicate_plays_sound_together_and_their_temporary_sources_go_
     EXPECT_EQ(Duplicates(), 0u);
 }
 
+TEST_F(SoundTest,
+       duplicates_asked_for_in_one_frame_start_one_play_and_max_voices_bounds_those_sounding) {
+    Sound pop = Named("pop", SoundPlayMode::Duplicate);
+    pop.maxVoices = 2;
+    AudioManager& audio = Start({pop, Named("free", SoundPlayMode::Duplicate)});
+    audio.PlayAudio("pop");
+    audio.PlayAudio("pop");  // the same wave in step with the first: only louder
+    EXPECT_EQ(Plays().size(), 1u);
+    engine.Step();
+    audio.PlayAudio("pop");
+    engine.Step();
+    audio.PlayAudio("pop");  // two sound already
+    EXPECT_EQ(Plays().size(), 2u);
+    engine.StepFrames(40);  // both have ended: room again
+    audio.PlayAudio("pop");
+    EXPECT_EQ(Plays().size(), 3u);
+    for (int frame = 0; frame < 5; ++frame) {  // no bound by default
+        audio.PlayAudio("free");
+        engine.Step();
+    }
+    EXPECT_EQ(Plays().size(), 8u);
+}
+
 TEST_F(SoundTest, toggling_sounds_twice_restores_each_volume_and_leaves_the_music_alone) {
     AudioManager& audio = Start({Named("a", SoundPlayMode::Overwrite, 0.3f),
                                  Named("b", SoundPlayMode::Overwrite, 0.7f),
