@@ -130,7 +130,9 @@ struct Renderer::Impl {
     GLuint keptTexture = 0, keptFramebuffer = 0;
     int keptSize = 0;
     ShadowCache shadowCache;
-    ShadowPatches shadowPatches;  // where the frame's map differs from the kept one
+    ShadowPatches shadowPatches;           // where the frame's map differs from the kept one
+    std::vector<DrawItem*> redrawCasters;  // still casters of each area redrawn, in turn
+    std::vector<size_t> redrawCounts;
     GLuint atlasTexture = 0;
     GLuint uiVao = 0, uiBuffer = 0;
     int width = 0, height = 0;
@@ -255,10 +257,9 @@ struct Renderer::Impl {
         if (shadowSize != size || !shadowTexture) shadowPatches.Forget();
         return EnsureDepthTarget(size, shadowTexture, shadowFramebuffer, shadowSize);
     }
-    bool EnsureKeptMap(int size) {
-        if (keptSize == size && keptTexture) return true;
-        shadowCache.Invalidate();
-        return EnsureDepthTarget(size, keptTexture, keptFramebuffer, keptSize);
+    bool EnsureKeptMap(int size, bool& remade) {
+        remade = keptSize != size || !keptTexture;
+        return remade ? EnsureDepthTarget(size, keptTexture, keptFramebuffer, keptSize) : true;
     }
 
     // Draws items [first, first + count) of the instance array, grouped by
@@ -564,7 +565,14 @@ void Renderer::DrawScene(const Scene& scene, const CameraView& camera, float tim
         for (DrawItem* item : casters)
             (r.shadowCache.Classify(*item) ? still : moving).push_back(item);
         plan = r.shadowCache.Finish();
-        if (plan != ShadowCache::Plan::DrawAll && !r.EnsureKeptMap(mapSize)) {
+        bool remade = false;
+        if (plan != ShadowCache::Plan::DrawAll && !r.EnsureKeptMap(mapSize, remade)) {
+            r.shadowCache.Invalidate();
+            plan = ShadowCache::Plan::DrawAll;
+        } else if (remade && plan != ShadowCache::Plan::DrawAll &&
+                   !(plan == ShadowCache::Plan::Bake && r.shadowCache.RedrawAll())) {
+            // A new kept map holds nothing yet: this frame draws everything
+            // and the next still one draws the new map whole.
             r.shadowCache.Invalidate();
             plan = ShadowCache::Plan::DrawAll;
         }
@@ -577,6 +585,25 @@ void Renderer::DrawScene(const Scene& scene, const CameraView& camera, float tim
     }
     std::stable_sort(still.begin(), still.end(), byShadowKey);
     std::stable_sort(moving.begin(), moving.end(), byShadowKey);
+    // A kept map redrawn in part: each area gets the still casters that
+    // reach into it, one run after another.
+    const bool redrawPart = plan == ShadowCache::Plan::Bake && !r.shadowCache.RedrawAll();
+    r.redrawCounts.clear();
+    if (redrawPart) {
+        r.redrawCasters.clear();
+        for (const TexelRect& area : r.shadowCache.Redraw()) {
+            size_t count = 0;
+            for (DrawItem* item : still) {
+                if (!SharesTexels(area, CasterTexels(lightViewProjection, mapSize, item->centre,
+                                                     item->radius)))
+                    continue;
+                r.redrawCasters.push_back(item);
+                ++count;
+            }
+            r.redrawCounts.push_back(count);
+        }
+        still.swap(r.redrawCasters);
+    }
     r.instances.clear();
     std::vector<int>& keys = r.keys;
     keys.clear();
@@ -621,13 +648,31 @@ void Renderer::DrawScene(const Scene& scene, const CameraView& camera, float tim
         // the lit shader's lookups beyond the map read them.
         glScissor(1, 1, mapSize - 2, mapSize - 2);
         const size_t first = opaque.size() + transparent.size();
-        if (plan == ShadowCache::Plan::Bake) {
+        if (plan == ShadowCache::Plan::Bake && !redrawPart) {
             glBindFramebuffer(GL_FRAMEBUFFER, r.keptFramebuffer);
             glClear(GL_DEPTH_BUFFER_BIT);
             glEnable(GL_SCISSOR_TEST);
             r.DrawRuns(first, still.size(), keys);
             glDisable(GL_SCISSOR_TEST);
             r.shadowPatches.Forget();
+        } else if (redrawPart) {
+            // Depth keeps the nearest of whatever covers a texel, in any
+            // order: clearing an area and drawing every still caster that
+            // reaches into it gives the same texels as a whole redraw.
+            glBindFramebuffer(GL_FRAMEBUFFER, r.keptFramebuffer);
+            glEnable(GL_SCISSOR_TEST);
+            size_t at = first;
+            const std::vector<TexelRect>& areas = r.shadowCache.Redraw();
+            for (size_t i = 0; i < areas.size(); ++i) {
+                const TexelRect& a = areas[i];
+                glScissor(a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0);
+                glClear(GL_DEPTH_BUFFER_BIT);
+                r.DrawRuns(at, r.redrawCounts[i], keys);
+                at += r.redrawCounts[i];
+                r.shadowPatches.KeptChanged(a);
+            }
+            glScissor(1, 1, mapSize - 2, mapSize - 2);
+            glDisable(GL_SCISSOR_TEST);
         }
         if (plan != ShadowCache::Plan::DrawAll && moving.empty()) {
             shadowMap = r.keptTexture;  // nothing moves in the light's box: no copy needed

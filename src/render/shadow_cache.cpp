@@ -25,7 +25,40 @@ TexelRect Union(const TexelRect& a, const TexelRect& b) {
     return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 
+// Joins `areas` (in place) until no two touch, so no texel is handled
+// twice; more than `maxAreas` left become their one bounding area.
+void MergeAreas(std::vector<TexelRect>& areas, size_t maxAreas) {
+    std::vector<TexelRect> merged;
+    merged.reserve(areas.size());
+    for (const TexelRect& area : areas) {
+        if (area.empty()) continue;
+        TexelRect grown = area;
+        for (bool joined = true; joined;) {
+            joined = false;
+            for (size_t i = 0; i < merged.size(); ++i) {
+                if (!Overlap(merged[i], grown)) continue;
+                grown = Union(grown, merged[i]);
+                merged[i] = merged.back();
+                merged.pop_back();
+                joined = true;
+                break;
+            }
+        }
+        merged.push_back(grown);
+    }
+    if (merged.size() > maxAreas) {
+        TexelRect all = merged[0];
+        for (const TexelRect& area : merged) all = Union(all, area);
+        merged.assign(1, all);
+    }
+    areas.swap(merged);
+}
+
 }  // namespace
+
+bool SharesTexels(const TexelRect& a, const TexelRect& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
 
 TexelRect CasterTexels(const Mat4& lightViewProjection, int mapSize, Vec3 centre, float radius) {
     // The light's projection is orthographic: the sphere covers a disc of the
@@ -49,27 +82,8 @@ const std::vector<TexelRect>& ShadowPatches::ToRestore(int mapSize) {
     if (!known_ || mapSize != mapSize_) {
         restore_.push_back({0, 0, mapSize, mapSize});
     } else {
-        // Merge until no two overlap, so no texel is copied twice.
-        for (const TexelRect& area : drawn_) {
-            TexelRect grown = area;
-            for (bool merged = true; merged;) {
-                merged = false;
-                for (size_t i = 0; i < restore_.size(); ++i) {
-                    if (!Overlap(restore_[i], grown)) continue;
-                    grown = Union(grown, restore_[i]);
-                    restore_[i] = restore_.back();
-                    restore_.pop_back();
-                    merged = true;
-                    break;
-                }
-            }
-            restore_.push_back(grown);
-        }
-        if (restore_.size() > kMaxAreas) {
-            TexelRect all = restore_[0];
-            for (const TexelRect& area : restore_) all = Union(all, area);
-            restore_.assign(1, all);
-        }
+        restore_ = drawn_;
+        MergeAreas(restore_, kMaxAreas);
     }
     known_ = true;
     mapSize_ = mapSize;
@@ -83,12 +97,14 @@ void ShadowPatches::Drawn(const TexelRect& area) {
 
 void ShadowCache::BeginFrame(const Mat4& lightViewProjection, int mapSize) {
     ++frame_;
-    lightMoved_ = mapSize != mapSize_ || std::memcmp(light_, lightViewProjection.m, sizeof light_);
-    std::memcpy(light_, lightViewProjection.m, sizeof light_);
+    lightMoved_ =
+        mapSize != mapSize_ || std::memcmp(light_.m, lightViewProjection.m, sizeof light_.m);
+    light_ = lightViewProjection;
     mapSize_ = mapSize;
-    hash_ = Mix(14695981039346656037ull, light_, sizeof light_);
+    hash_ = Mix(14695981039346656037ull, light_.m, sizeof light_.m);
     hash_ = Mix(hash_, &mapSize_, sizeof mapSize_);
     stillCount_ = 0;
+    still_.clear();
     if (frame_ % kForgetAfter == 0) {
         for (auto it = tracks_.begin(); it != tracks_.end();)
             it = frame_ - it->second.lastSeen > kForgetAfter ? tracks_.erase(it) : std::next(it);
@@ -110,6 +126,8 @@ bool ShadowCache::Classify(const DrawItem& caster) {
     t.lastSeen = frame_;
     if (t.stillFrames < kStillFrames) return false;
     ++stillCount_;
+    t.area = CasterTexels(light_, mapSize_, caster.centre, caster.radius);
+    still_.emplace_back(caster.source, &t);
     hash_ = Mix(hash_, &caster.source, sizeof caster.source);
     hash_ = Mix(hash_, &t.shadowKey, sizeof t.shadowKey);
     hash_ = Mix(hash_, t.model, sizeof t.model);
@@ -124,6 +142,31 @@ ShadowCache::Plan ShadowCache::Finish() {
         return Plan::DrawAll;
     }
     if (baked_ && bakedHash_ == hash_) return Plan::Reuse;
+    redraw_.clear();
+    joined_ = left_ = 0;
+    redrawAll_ = !baked_;
+    for (const Kept& k : kept_) {
+        auto it = tracks_.find(k.source);
+        const bool stays = it != tracks_.end() && it->second.kept && StillNow(it->second);
+        if (it != tracks_.end() && (!stays || redrawAll_)) it->second.kept = false;
+        if (stays || redrawAll_) continue;
+        ++left_;
+        redraw_.push_back(k.area);
+    }
+    kept_.clear();
+    for (auto& [source, track] : still_) {
+        if (!track->kept && !redrawAll_) {
+            ++joined_;
+            redraw_.push_back(track->area);
+        }
+        track->kept = true;
+        kept_.push_back({source, track->area});
+    }
+    if (redrawAll_) {
+        redraw_.assign(1, {0, 0, mapSize_, mapSize_});
+    } else {
+        MergeAreas(redraw_, kMaxRedrawAreas);
+    }
     baked_ = true;
     bakedHash_ = hash_;
     return Plan::Bake;

@@ -21,6 +21,8 @@ DrawItem ItemFor(const Caster& c, const std::vector<int>& ids) {
     const Mat4 world = Mat4::TRS(c.position, Quat::Identity(), Vec3::One());
     std::copy(world.m, world.m + 16, item.instance.model);
     item.shadowKey = 8;
+    item.centre = c.position;
+    item.radius = 1.0f;
     return item;
 }
 
@@ -134,6 +136,73 @@ TEST(ShadowPatches, the_whole_map_is_restored_until_its_content_is_known) {
     EXPECT_EQ(patches.ToRestore(1024), whole);
     patches.Drawn({10, 10, 20, 20});
     EXPECT_EQ(patches.ToRestore(512), (std::vector<TexelRect>{{0, 0, 512, 512}}));  // remade
+}
+
+TEST_F(ShadowCacheTest, only_the_texels_of_casters_that_join_or_leave_are_redrawn) {
+    const std::vector<Caster> town{{0, {0, 0, 0}}, {1, {10, 0, 0}}, {2, {-10, 5, 0}}};
+    auto area = [&](Vec3 at) { return CasterTexels(light, 1024, at, 1.0f); };
+    struct Case {
+        const char* change;
+        std::vector<Caster> next;
+        std::vector<TexelRect> redrawn;
+    };
+    const Case cases[] = {
+        {"a caster leaves", {{0, {0, 0, 0}}, {2, {-10, 5, 0}}}, {area({10, 0, 0})}},
+        {"a caster moves away (it leaves until it holds still again)",
+         {{0, {0, 0, 0}}, {1, {10, 3, 0}}, {2, {-10, 5, 0}}},
+         {area({10, 0, 0})}},
+        {"two casters apart leave", {{0, {0, 0, 0}}}, {area({10, 0, 0}), area({-10, 5, 0})}},
+        {"a caster leaves beside one that stays (their areas are not merged)",
+         {{0, {0, 0, 0}}, {1, {10, 0, 0}}},
+         {area({-10, 5, 0})}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        cache = ShadowCache();
+        ASSERT_EQ(Settle(town), Plan::Reuse);
+        ASSERT_EQ(Frame(c.next), Plan::Bake);
+        EXPECT_FALSE(cache.RedrawAll());
+        std::vector<TexelRect> redrawn = cache.Redraw();
+        auto order = [](const TexelRect& a, const TexelRect& b) { return a.x0 > b.x0; };
+        std::sort(redrawn.begin(), redrawn.end(), order);
+        EXPECT_EQ(redrawn, c.redrawn);
+        EXPECT_EQ(cache.Left(), static_cast<int>(town.size() - c.next.size()) +
+                                    (c.next.size() == town.size() ? 1 : 0));
+    }
+}
+
+TEST_F(ShadowCacheTest, casters_that_settle_later_join_by_redrawing_their_own_texels) {
+    std::vector<Caster> scene{{0, {0, 0, 0}}, {1, {10, 0, 0}}, {2, {11, 0, 0}}};
+    Settle({scene[0]});
+    // Two casters next to each other settle on the same frame: one area.
+    Plan plan = Plan::Reuse;
+    for (int i = 0; i <= ShadowCache::kStillFrames && plan != Plan::Bake; ++i) plan = Frame(scene);
+    ASSERT_EQ(plan, Plan::Bake);
+    EXPECT_FALSE(cache.RedrawAll());
+    EXPECT_EQ(cache.Joined(), 2);
+    const TexelRect a = CasterTexels(light, 1024, {10, 0, 0}, 1.0f);
+    const TexelRect b = CasterTexels(light, 1024, {11, 0, 0}, 1.0f);
+    EXPECT_EQ(cache.Redraw(), (std::vector<TexelRect>{{a.x0, a.y0, b.x1, b.y1}}));
+    EXPECT_EQ(Frame(scene), Plan::Reuse);
+}
+
+TEST_F(ShadowCacheTest, the_kept_map_is_drawn_whole_when_new_lost_or_the_light_moved) {
+    const std::vector<Caster> town{{0, {0, 0, 0}}, {1, {10, 0, 0}}};
+    const std::vector<TexelRect> whole{{0, 0, 1024, 1024}};
+    EXPECT_EQ(Settle(town), Plan::Reuse);
+    cache.Invalidate();
+    EXPECT_EQ(Frame(town), Plan::Bake);
+    EXPECT_TRUE(cache.RedrawAll());
+    EXPECT_EQ(cache.Redraw(), whole);
+    light = Mat4::Orthographic(-25, 27, -26, 26, -120, 120);
+    EXPECT_EQ(Frame(town), Plan::DrawAll);
+    EXPECT_EQ(Frame(town), Plan::Bake);
+    EXPECT_TRUE(cache.RedrawAll());
+    // Then a caster leaving redraws only its own texels again.
+    EXPECT_EQ(Frame({town[0]}), Plan::Bake);
+    EXPECT_FALSE(cache.RedrawAll());
+    EXPECT_EQ(cache.Redraw(),
+              (std::vector<TexelRect>{CasterTexels(light, 1024, {10, 0, 0}, 1.0f)}));
 }
 
 TEST(ShadowPatches, only_last_frames_casters_are_restored_with_overlaps_merged) {
