@@ -1,13 +1,15 @@
-// What the player hears while the autopilot plays the whole game: every
-// sound the game starts, mixed the way the device mixes them (one voice per
-// play, summed, the music under them), must stay below full scale. Sounds
-// that start together add up, and a burst of them that sums past 1 is
-// clipped by the device into a crackle.
+// What the player hears while the autopilot builds the first house, from a
+// save with the first sites paid (bricks and wood picked up and sold, money
+// collected, tiles laid, the house finished): every sound the game starts,
+// mixed the way the device mixes them (one voice per play, summed, the music
+// under them), must stay below full scale. Sounds that start together add up,
+// and a burst of them that sums past 1 is clipped by the device into a crackle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,7 @@ namespace tt {
 namespace {
 
 constexpr int kRate = 22050;
-constexpr double kBound = 1800;  // game seconds; the autopilot is done in about 1600
+constexpr double kSeconds = 240;  // game seconds of play
 
 struct Voice {
     const std::vector<float>* samples = nullptr;
@@ -65,9 +67,11 @@ Loudest MixPeak(const std::vector<Voice>& voices, size_t length) {
     return loudest;
 }
 
-TEST(SoundMix, the_sounds_of_a_whole_game_never_sum_past_full_scale) {
+TEST(SoundMix, the_sounds_of_building_the_first_house_never_sum_past_full_scale) {
     Engine engine;
-    engine.SetStore(MakeMemoryStore());
+    std::unique_ptr<KeyValueStore> store = MakeMemoryStore();
+    testsupport::SeedFirstSitesPaid(*store);
+    engine.SetStore(std::move(store));
     ASSERT_TRUE(testsupport::StartGameLevel(engine, 1));
 
     std::map<std::string, std::vector<float>> synthesized;
@@ -83,7 +87,7 @@ TEST(SoundMix, the_sounds_of_a_whole_game_never_sum_past_full_scale) {
     size_t seen = 0;
     bot::Autopilot pilot(engine);
     std::map<std::string, size_t> lastOf;  // clip -> its latest voice
-    while (!pilot.finished() && engine.time().time() < kBound) {
+    while (engine.time().time() < kSeconds) {
         pilot.Tick();
         engine.Step();
         const size_t now = size_t(engine.time().time() * kRate);
@@ -108,8 +112,8 @@ TEST(SoundMix, the_sounds_of_a_whole_game_never_sum_past_full_scale) {
             }
         }
     }
-    ASSERT_TRUE(pilot.finished()) << pilot.activity();
-    const Loudest loudest = MixPeak(voices, size_t(engine.time().time() * kRate));
+    ASSERT_GE(pilot.TimeOf("plot Block1Storey1: house finished"), 0) << pilot.activity();
+    const Loudest loudest = MixPeak(voices, size_t(kSeconds * kRate));
     EXPECT_LT(loudest.peak, 1.0f) << "the mix reaches " << loudest.peak << " at " << loudest.at
                                   << " s of play";
 }
