@@ -14,8 +14,8 @@
 //
 // ALLOC_STACKS=N prints N stacks instead of 40.
 //
-// Measured on the build machines (the count does not vary from run to run:
-// three runs each gave the same): minutes 1, 10 and 25: 51, 284 and 37
+// Measured on the build machines (the count does not vary from run to run,
+// only as the game's play changes): minutes 1, 10 and 25: 51, 286 and 36
 // allocations in the 32 400 counted frames, 0.0016, 0.0088 and 0.0011 per
 // frame (from 567, 14 865 and 498: the house-key check runs at level load;
 // the upgrade panel shows buttons made once; save keys are joined in a
