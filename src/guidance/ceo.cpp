@@ -1,6 +1,7 @@
 #include "guidance/ceo.h"
 
 #include <string>
+#include <string_view>
 
 #include "camera/orbicam_controller.h"
 #include "core/logging.h"
@@ -139,9 +140,14 @@ void CEO::LoadSelectedTask() {
 }
 
 void CEO::ShowTaskWords(const CEOTask* task) {
-    if (Text* t = firstSpeechTxt.get()) t->SetText(task ? task->firstSpeech : std::string());
-    if (Text* t = secondSpeechTxt.get()) t->SetText(task ? task->secondSpeech : std::string());
-    if (Image* icon = taskIcon.get()) icon->picture = task ? task->taskIconSprite : std::string();
+    // Written into the labels' own strings, which keep their storage: the
+    // guide speaks in play, task after task.
+    const auto words = [task](const std::string CEOTask::*field) {
+        return task ? std::string_view(task->*field) : std::string_view();
+    };
+    if (Text* t = firstSpeechTxt.get()) t->text.assign(words(&CEOTask::firstSpeech));
+    if (Text* t = secondSpeechTxt.get()) t->text.assign(words(&CEOTask::secondSpeech));
+    if (Image* icon = taskIcon.get()) icon->picture.assign(words(&CEOTask::taskIconSprite));
 }
 
 int* CEO::SelectedTaskCompletedCount() {

@@ -120,7 +120,9 @@ void TutorialController::FindActiveTutorialPoint(bool atStart) {
     if (atStart && activeTutorialIndex == 6) return;
 
     allTutorialPoints.clear();
-    std::vector<TutorialPoint*> found;
+    // A step can be searched for in play, many times a game: the list keeps its storage.
+    std::vector<TutorialPoint*>& found = foundPoints_;
+    found.clear();
     for (const auto& root : scene().roots()) root->GetComponentsInChildren<TutorialPoint>(found);
     for (TutorialPoint* p : found) allTutorialPoints.push_back(p);
 

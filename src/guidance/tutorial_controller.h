@@ -93,6 +93,7 @@ private:
     std::vector<ExchangeGoal> goalExchanges_;
     std::vector<WorkshopGoal> goalWorkshops_;
     std::vector<TriggerPoint*> goalPadScratch_;  // one survey's pads, storage kept
+    std::vector<TutorialPoint*> foundPoints_;    // one search's points, storage kept
 };
 
 }  // namespace tt
