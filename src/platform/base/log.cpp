@@ -45,8 +45,9 @@ void DropOldest(State& s) {
 
 void Keep(State& s, LogLevel level, std::string_view text) {
     if (!s.chars) {
-        s.chars = std::make_unique<char[]>(kRingChars);
-        s.entries = std::make_unique<Entry[]>(kRingLines);
+        // Left unfilled: a page of the ring takes memory only once a line reaches it.
+        s.chars = std::make_unique_for_overwrite<char[]>(kRingChars);
+        s.entries = std::make_unique_for_overwrite<Entry[]>(kRingLines);
     }
     const size_t size = std::min(text.size(), kMaxKeptLine);
     const size_t maxLines = std::min(s.limit, kRingLines);
