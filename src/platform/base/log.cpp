@@ -45,9 +45,10 @@ void DropOldest(State& s) {
 
 void Keep(State& s, LogLevel level, std::string_view text) {
     if (!s.chars) {
-        // Left unfilled: a page of the ring takes memory only once a line reaches it.
-        s.chars = std::make_unique_for_overwrite<char[]>(kRingChars);
-        s.entries = std::make_unique_for_overwrite<Entry[]>(kRingLines);
+        // Left unfilled (no "()"), so a page of the ring takes memory only
+        // once a line reaches it.
+        s.chars.reset(new char[kRingChars]);
+        s.entries.reset(new Entry[kRingLines]);
     }
     const size_t size = std::min(text.size(), kMaxKeptLine);
     const size_t maxLines = std::min(s.limit, kRingLines);
