@@ -26,32 +26,30 @@ TexelRect Union(const TexelRect& a, const TexelRect& b) {
 }
 
 // Joins `areas` (in place) until no two touch, so no texel is handled
-// twice; more than `maxAreas` left become their one bounding area.
+// twice; more than `maxAreas` left become their one bounding area. The
+// joined areas gather at the front, so a frame's merge takes no new memory.
 void MergeAreas(std::vector<TexelRect>& areas, size_t maxAreas) {
-    std::vector<TexelRect> merged;
-    merged.reserve(areas.size());
-    for (const TexelRect& area : areas) {
-        if (area.empty()) continue;
-        TexelRect grown = area;
-        for (bool joined = true; joined;) {
-            joined = false;
-            for (size_t i = 0; i < merged.size(); ++i) {
-                if (!Overlap(merged[i], grown)) continue;
-                grown = Union(grown, merged[i]);
-                merged[i] = merged.back();
-                merged.pop_back();
-                joined = true;
-                break;
+    size_t merged = 0;  // areas[0, merged) no longer touch one another
+    for (size_t next = 0; next < areas.size(); ++next) {
+        if (areas[next].empty()) continue;
+        TexelRect grown = areas[next];
+        for (size_t i = 0; i < merged;) {
+            if (!Overlap(areas[i], grown)) {
+                ++i;
+                continue;
             }
+            grown = Union(grown, areas[i]);
+            areas[i] = areas[--merged];
+            i = 0;
         }
-        merged.push_back(grown);
+        areas[merged++] = grown;
     }
-    if (merged.size() > maxAreas) {
-        TexelRect all = merged[0];
-        for (const TexelRect& area : merged) all = Union(all, area);
-        merged.assign(1, all);
+    areas.resize(merged);
+    if (areas.size() > maxAreas) {
+        TexelRect all = areas[0];
+        for (const TexelRect& area : areas) all = Union(all, area);
+        areas.assign(1, all);
     }
-    areas.swap(merged);
 }
 
 }  // namespace
